@@ -1,0 +1,6 @@
+#include "shell/sharedvalues.h"
+
+int SharedValues::structureVersion() const
+{
+    return qRound(version.trimmed().toDouble() * 100);
+}
