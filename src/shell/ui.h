@@ -56,8 +56,9 @@ public:
     // Runs a shell script in a window that shows its output; returns its exit status.
     virtual int runScript(const QString &scriptPath) = 0;
 
-    // The program ends: every open screen is closed at once and the run stops.
-    virtual void endProgram() = 0;
+    // The program ends: every open screen is closed at once and the run stops. Does not return:
+    // it throws ProgramEnd, which unwinds every open screen.
+    [[noreturn]] virtual void endProgram() = 0;
     virtual bool programEnded() const = 0;
 };
 

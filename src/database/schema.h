@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The one description of every table: creation, rebuild, structure upgrade, padding, copying
+// rows by field name, export, import and saved defaults all read it.
+enum class FieldType { Char, Numeric, Date, Logical, Memo, General };
+
+struct FieldDef {
+    QString name;
+    FieldType type;
+    int width = 0;    // characters for Char, total width for Numeric
+    int decimals = 0; // Numeric only
+    int addedIn = 100; // structure version that added the field (100 = 1.00)
+
+    // Declared column type; it names the field type so that a stored table tells what it holds.
+    QString sqlType() const;
+    // Largest absolute value of a Numeric field, in units of its last decimal.
+    qint64 maxUnits() const;
+};
+
+struct IndexDef {
+    QString tag;
+    QStringList fields;
+    // The keys that screens keep unique are also refused twice by the database, so that two
+    // workstations adding the same key at the same moment get exactly one row.
+    bool unique = false;
+};
+
+struct TableDef {
+    QString name;
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+
+    const FieldDef *field(const QString &name) const;
+    const FieldDef &requireField(const QString &name) const;
+    // The fields of the table in the structure of a version.
+    std::vector<FieldDef> fieldsAt(int version) const;
+    QStringList fieldNames() const;
+};
+
+namespace Schema {
+constexpr int firstVersion = 100;
+
+// The eight tables of a project database, in the order the table builder handles them.
+const std::vector<TableDef> &projectTables();
+// The workstation's list of project databases.
+const TableDef &dtafiles();
+// A project table by name (upper case); throws when unknown.
+const TableDef &table(const QString &name);
+
+// Identifier quoted for SQL (several field names are SQL words: DESC, DEFAULT, RETURN).
+QString quoted(const QString &identifier);
+// SQLite name of an index tag (index and table names share one namespace).
+QString indexName(const TableDef &table, const IndexDef &index);
+
+QString createTableSql(const TableDef &table, int version);
+QStringList createIndexSql(const TableDef &table);
+QString addColumnSql(const TableDef &table, const FieldDef &field);
+// Empty value of a field in storage form.
+QVariant emptyStorage(const FieldDef &field);
+} // namespace Schema
+
+// The project's own company row.
+inline const QString projectOwnRef = QStringLiteral("________");

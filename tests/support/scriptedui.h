@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/ui.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <map>
+
+class AppContext;
+class QAbstractButton;
+
+// The Ui service of the tests. It plays a script of expected messages and answers (an
+// unexpected message fails the test), runs screens shown but not modal and hands each to the
+// handler registered for its name, and records what was opened, asked, run and ended.
+class ScriptedUi : public Ui {
+public:
+    using ScreenHandler = std::function<int(QDialog &)>;
+    using FakeScreen = std::function<int(const QVariantList &)>;
+
+    void setContext(AppContext *context) { m_context = context; }
+
+    // Expects the next message to contain `text` (and to carry `title` when given).
+    ScriptedUi &expect(const QString &text, Answer answer = Answer::Ok, const QString &title = {});
+    // Handlers for real screens, taken in order for each name; the last one stays.
+    ScriptedUi &onScreen(const QString &name, ScreenHandler handler);
+    // A stand-in for a named screen that is not built (or not wanted) in a test.
+    ScriptedUi &fakeScreen(const QString &name, FakeScreen fake);
+    // Answers of the choosers, taken in order; empty when none is queued (cancelled).
+    ScriptedUi &chooseNext(const QString &answer);
+    ScriptedUi &scriptStatus(int status);
+
+    // Every expected message was shown.
+    bool allMessagesShown() const { return m_expected.empty(); }
+    QStringList pendingMessages() const;
+
+    QList<Message> shown;
+    QStringList screensOpened;
+    QStringList openedWithDesktop;
+    QStringList scriptsRun;
+    bool ended = false;
+
+    Answer message(const Message &message) override;
+    int runScreen(QObject *screen) override;
+    int openScreen(const QString &name, const QVariantList &args) override;
+    QString chooseFolder(const QString &title, const QString &startFolder) override;
+    QString chooseFile(const QString &title, const QString &startFolder,
+                       const QString &filter) override;
+    QString chooseSaveFile(const QString &title, const QString &startFile,
+                           const QString &filter) override;
+    QString choosePicture(const QString &startFolder) override;
+    QString choosePrinter(const QString &current) override;
+    bool openWithDesktop(const QString &path) override;
+    int runScript(const QString &scriptPath) override;
+    [[noreturn]] void endProgram() override;
+    bool programEnded() const override { return ended; }
+
+    // What a script hook does when a script runs (e.g. execute it for real); status returned.
+    std::function<int(const QString &)> scriptRunner;
+
+private:
+    struct Expected {
+        QString text;
+        QString title;
+        Answer answer;
+    };
+    QString takeChoice();
+
+    AppContext *m_context = nullptr;
+    std::deque<Expected> m_expected;
+    std::map<QString, std::deque<ScreenHandler>> m_handlers;
+    std::map<QString, FakeScreen> m_fakes;
+    std::deque<QString> m_choices;
+    std::deque<int> m_scriptStatus;
+};
+
+// Clicks a button the way a user would; returns false when the program ended on it.
+bool press(QAbstractButton *button);
+// Runs an action that may end the program; returns false when it did.
+bool survive(const std::function<void()> &action);
+
+template <class T> T *child(QObject *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
