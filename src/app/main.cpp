@@ -1,4 +1,6 @@
-int main()
-{
-    return 0;
+#include "widgets/application.h"
+
+int main(int argc, char **argv) {
+    TollivantApplication app(argc, argv);
+    return app.run();
 }

@@ -7,8 +7,7 @@
 
 namespace ProjectDatabase {
 
-QString find(const QString &folder)
-{
+QString find(const QString &folder) {
     const QDir dir(folder);
     const QString exact = dir.filePath(containerName);
     if (QFileInfo(exact).isFile())
@@ -20,26 +19,23 @@ QString find(const QString &folder)
     return {};
 }
 
-QString newPath(const QString &folder)
-{
+QString newPath(const QString &folder) {
     return QDir(folder).filePath(containerName);
 }
 
-bool exists(const QString &folder)
-{
+bool exists(const QString &folder) {
     return !find(folder).isEmpty();
 }
 
-std::unique_ptr<Database> open(const QString &folder, bool create)
-{
+std::unique_ptr<Database> open(const QString &folder, bool create) {
     QString path = find(folder);
     if (path.isEmpty()) {
         if (!create)
             throw TollivantError(4, QStringLiteral("No database in %1").arg(folder));
         path = newPath(folder);
     }
-    return Database::open(path, create ? Database::Mode::ReadWriteCreate
-                                       : Database::Mode::ReadWrite);
+    return Database::open(path,
+                          create ? Database::Mode::ReadWriteCreate : Database::Mode::ReadWrite);
 }
 
 } // namespace ProjectDatabase

@@ -4,25 +4,21 @@
 #include "shell/errors.h"
 
 Record::Record(const TableDef &table)
-    : m_table(&table)
-{
+    : m_table(&table) {
     for (const FieldDef &f : table.fields)
         m_values.insert(f.name, fromStorage(f, Schema::emptyStorage(f)));
 }
 
-Record &Record::set(const QString &field, const QVariant &value)
-{
+Record &Record::set(const QString &field, const QVariant &value) {
     m_values.insert(field.toUpper(), value);
     return *this;
 }
 
-QString Record::text(const QString &field) const
-{
+QString Record::text(const QString &field) const {
     return value(field).toString();
 }
 
-QString Record::trimmed(const QString &field) const
-{
+QString Record::trimmed(const QString &field) const {
     QString t = text(field);
     qsizetype end = t.size();
     while (end > 0 && t.at(end - 1) == u' ')
@@ -31,35 +27,29 @@ QString Record::trimmed(const QString &field) const
     return t;
 }
 
-QDate Record::date(const QString &field) const
-{
+QDate Record::date(const QString &field) const {
     return value(field).toDate();
 }
 
-bool Record::flag(const QString &field) const
-{
+bool Record::flag(const QString &field) const {
     return value(field).toBool();
 }
 
-qint64 Record::number(const QString &field) const
-{
+qint64 Record::number(const QString &field) const {
     return value(field).toLongLong();
 }
 
-QByteArray Record::blob(const QString &field) const
-{
+QByteArray Record::blob(const QString &field) const {
     return value(field).toByteArray();
 }
 
-QString padded(const QString &text, int width)
-{
+QString padded(const QString &text, int width) {
     if (text.size() >= width)
         return text.left(width);
     return text + QString(width - text.size(), u' ');
 }
 
-QVariant toStorage(const FieldDef &field, const QVariant &value)
-{
+QVariant toStorage(const FieldDef &field, const QVariant &value) {
     switch (field.type) {
     case FieldType::Char:
         return padded(value.toString(), field.width);
@@ -72,11 +62,10 @@ QVariant toStorage(const FieldDef &field, const QVariant &value)
     case FieldType::Numeric: {
         const qint64 units = value.toLongLong();
         if (units > field.maxUnits() || units < -field.maxUnits())
-            throw FieldOverflowError(
-                2, QStringLiteral("Value %1 does not fit %2 N(%3,%4)")
-                       .arg(formatUnits(units, field.decimals), field.name)
-                       .arg(field.width)
-                       .arg(field.decimals));
+            throw FieldOverflowError(2, QStringLiteral("Value %1 does not fit %2 N(%3,%4)")
+                                            .arg(formatUnits(units, field.decimals), field.name)
+                                            .arg(field.width)
+                                            .arg(field.decimals));
         return units;
     }
     case FieldType::General:
@@ -85,8 +74,7 @@ QVariant toStorage(const FieldDef &field, const QVariant &value)
     return value;
 }
 
-QVariant fromStorage(const FieldDef &field, const QVariant &stored)
-{
+QVariant fromStorage(const FieldDef &field, const QVariant &stored) {
     switch (field.type) {
     case FieldType::Char:
     case FieldType::Memo:
@@ -103,8 +91,7 @@ QVariant fromStorage(const FieldDef &field, const QVariant &stored)
     return stored;
 }
 
-QString formatUnits(qint64 units, int decimals)
-{
+QString formatUnits(qint64 units, int decimals) {
     if (decimals == 0)
         return QString::number(units);
     qint64 scale = 1;
@@ -118,8 +105,7 @@ QString formatUnits(qint64 units, int decimals)
         .arg(a % quint64(scale), decimals, 10, QLatin1Char('0'));
 }
 
-std::optional<qint64> parseUnits(const QString &input, int decimals)
-{
+std::optional<qint64> parseUnits(const QString &input, int decimals) {
     QString text = input.trimmed();
     text.remove(u',');
     if (text.isEmpty())

@@ -6,46 +6,38 @@
 #include <QVariant>
 
 namespace {
-FieldDef c(const char *name, int width, int version = 100)
-{
+FieldDef c(const char *name, int width, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Char, width, 0, version};
 }
-FieldDef n(const char *name, int width, int decimals, int version = 100)
-{
+FieldDef n(const char *name, int width, int decimals, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Numeric, width, decimals, version};
 }
-FieldDef d(const char *name)
-{
+FieldDef d(const char *name) {
     return {QString::fromLatin1(name), FieldType::Date, 8, 0, 100};
 }
-FieldDef l(const char *name)
-{
+FieldDef l(const char *name) {
     return {QString::fromLatin1(name), FieldType::Logical, 1, 0, 100};
 }
-FieldDef m(const char *name, int version = 100)
-{
+FieldDef m(const char *name, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Memo, 0, 0, version};
 }
-FieldDef g(const char *name)
-{
+FieldDef g(const char *name) {
     return {QString::fromLatin1(name), FieldType::General, 0, 0, 100};
 }
-IndexDef idx(const char *tag, QStringList fields, bool unique = false)
-{
+IndexDef idx(const char *tag, QStringList fields, bool unique = false) {
     return {QString::fromLatin1(tag), std::move(fields), unique};
 }
 
-std::vector<TableDef> buildTables()
-{
+std::vector<TableDef> buildTables() {
     std::vector<TableDef> t;
     t.push_back({QStringLiteral("POPNM"),
-                 {c("NAMEREF", 8),    c("NAME", 50),     c("DESC", 50),      c("ADDRESS1", 50),
-                  c("ADDRESS2", 50),  c("ADDRESS3", 50), c("ADDRESS4", 50),  c("ADDRESS5", 50),
-                  c("POSTCODE", 8),   c("CONTACT", 30),  c("CONTPOS", 30),   c("TFNO", 20),
-                  c("TFNO2", 20),     c("MOBNO", 20),    c("MOBNO2", 20),    c("FAXNO", 20),
-                  c("EMAIL", 50),     n("FSCOPIES", 2, 0), n("SDCOPIES", 2, 0),
-                  n("REVWDAYS", 2, 0), c("LREVIEWER", 8), c("LASTUSED", 10), l("NORETEDATE"),
-                  c("TQPREFIX", 3),   n("TQRETND", 2, 0)},
+                 {c("NAMEREF", 8),   c("NAME", 50),       c("DESC", 50),       c("ADDRESS1", 50),
+                  c("ADDRESS2", 50), c("ADDRESS3", 50),   c("ADDRESS4", 50),   c("ADDRESS5", 50),
+                  c("POSTCODE", 8),  c("CONTACT", 30),    c("CONTPOS", 30),    c("TFNO", 20),
+                  c("TFNO2", 20),    c("MOBNO", 20),      c("MOBNO2", 20),     c("FAXNO", 20),
+                  c("EMAIL", 50),    n("FSCOPIES", 2, 0), n("SDCOPIES", 2, 0), n("REVWDAYS", 2, 0),
+                  c("LREVIEWER", 8), c("LASTUSED", 10),   l("NORETEDATE"),     c("TQPREFIX", 3),
+                  n("TQRETND", 2, 0)},
                  {idx("POPNM", {"NAMEREF"}, true)}});
     t.push_back({QStringLiteral("POPPJ"),
                  {c("PROJECTNO", 10), c("PROJTITLE", 80), g("LOGO"), l("FLAG")},
@@ -57,28 +49,68 @@ std::vector<TableDef> buildTables()
                  {idx("POPPM", {"DESIGNATOR", "CODE"})}});
     t.push_back({QStringLiteral("POPHOL"), {d("HDATE")}, {idx("POPHOL", {"HDATE"})}});
     t.push_back({QStringLiteral("POPTQTYP"),
-                 {c("CODE", 3),        c("DESC", 30),       c("MADEBY", 30),
-                  c("QUERYNO", 30),    c("REVNO", 30),      c("DETAILS", 30),
-                  c("ACTION", 30),     c("DATERECD", 30),   c("ISSUDATE", 30),
-                  c("RETNDATE", 30),   c("RETEDATE", 30),   c("RETURNDATE", 30),
-                  c("FURTHER", 30),    c("ACTIONBY", 30),   c("MCINO", 30),
-                  l("SDATERECD"),      l("SISSUDATE"),      l("SRETNDATE"),
-                  l("SRETURNDT"),      l("SRETEDATE"),      l("SMCINO"),
-                  l("SACTIONEE"),      l("SACTIONBY"),      m("ACTPRENAR"),
-                  m("FURPRENAR"),      l("FLAG"),           c("VALUEEST", 30, 101),
-                  c("VALUERPT", 30, 101), c("VALUECLI", 30, 101), c("VALUEAGR", 30, 101),
-                  c("COSTEST", 30, 101),  c("COSTSUB", 30, 101),  c("COSTRPT", 30, 101),
-                  c("COSTAGR", 30, 101),  c("ACTIVITY", 30, 102), c("IMPACT", 30, 102)},
+                 {c("CODE", 3),
+                  c("DESC", 30),
+                  c("MADEBY", 30),
+                  c("QUERYNO", 30),
+                  c("REVNO", 30),
+                  c("DETAILS", 30),
+                  c("ACTION", 30),
+                  c("DATERECD", 30),
+                  c("ISSUDATE", 30),
+                  c("RETNDATE", 30),
+                  c("RETEDATE", 30),
+                  c("RETURNDATE", 30),
+                  c("FURTHER", 30),
+                  c("ACTIONBY", 30),
+                  c("MCINO", 30),
+                  l("SDATERECD"),
+                  l("SISSUDATE"),
+                  l("SRETNDATE"),
+                  l("SRETURNDT"),
+                  l("SRETEDATE"),
+                  l("SMCINO"),
+                  l("SACTIONEE"),
+                  l("SACTIONBY"),
+                  m("ACTPRENAR"),
+                  m("FURPRENAR"),
+                  l("FLAG"),
+                  c("VALUEEST", 30, 101),
+                  c("VALUERPT", 30, 101),
+                  c("VALUECLI", 30, 101),
+                  c("VALUEAGR", 30, 101),
+                  c("COSTEST", 30, 101),
+                  c("COSTSUB", 30, 101),
+                  c("COSTRPT", 30, 101),
+                  c("COSTAGR", 30, 101),
+                  c("ACTIVITY", 30, 102),
+                  c("IMPACT", 30, 102)},
                  {idx("POPTQTYP", {"CODE"}, true)}});
     t.push_back({QStringLiteral("POPTQ"),
-                 {c("MADEBY", 8),          c("QUERYNO", 8),          m("DETAILS"),
-                  d("DATERECD"),           d("ISSUDATE"),            d("RETNDATE"),
-                  d("RETEDATE"),           d("RETURNDATE"),          m("FURTHER"),
-                  c("MCINO", 15),          l("FLAG"),                c("TYPE", 3),
-                  l("DEALTWITH"),          n("VALUEEST", 12, 2, 101), n("VALUERPT", 12, 2, 101),
-                  n("VALUECLI", 12, 2, 101), n("VALUEAGR", 12, 2, 101), c("VALUESTATU", 1, 101),
-                  n("COSTEST", 12, 2, 101), n("COSTSUB", 12, 2, 101), n("COSTRPT", 12, 2, 101),
-                  n("COSTAGR", 12, 2, 101), c("COSTSTATUS", 1, 101), n("ACTIVITY", 7, 2, 102),
+                 {c("MADEBY", 8),
+                  c("QUERYNO", 8),
+                  m("DETAILS"),
+                  d("DATERECD"),
+                  d("ISSUDATE"),
+                  d("RETNDATE"),
+                  d("RETEDATE"),
+                  d("RETURNDATE"),
+                  m("FURTHER"),
+                  c("MCINO", 15),
+                  l("FLAG"),
+                  c("TYPE", 3),
+                  l("DEALTWITH"),
+                  n("VALUEEST", 12, 2, 101),
+                  n("VALUERPT", 12, 2, 101),
+                  n("VALUECLI", 12, 2, 101),
+                  n("VALUEAGR", 12, 2, 101),
+                  c("VALUESTATU", 1, 101),
+                  n("COSTEST", 12, 2, 101),
+                  n("COSTSUB", 12, 2, 101),
+                  n("COSTRPT", 12, 2, 101),
+                  n("COSTAGR", 12, 2, 101),
+                  c("COSTSTATUS", 1, 101),
+                  n("ACTIVITY", 7, 2, 102),
                   m("IMPACT", 102)},
                  {idx("POPTQ", {"MADEBY", "TYPE", "QUERYNO"}, true)}});
     t.push_back({QStringLiteral("POPTQTIT"),
@@ -93,8 +125,7 @@ std::vector<TableDef> buildTables()
 }
 } // namespace
 
-QString FieldDef::sqlType() const
-{
+QString FieldDef::sqlType() const {
     switch (type) {
     case FieldType::Char:
         return QStringLiteral("CHAR(%1)").arg(width);
@@ -112,8 +143,7 @@ QString FieldDef::sqlType() const
     return {};
 }
 
-qint64 FieldDef::maxUnits() const
-{
+qint64 FieldDef::maxUnits() const {
     // N(w,d): w counts the decimal point and the decimals.
     const int digits = decimals > 0 ? width - decimals - 1 + decimals : width;
     qint64 max = 1;
@@ -122,23 +152,20 @@ qint64 FieldDef::maxUnits() const
     return max - 1;
 }
 
-const FieldDef *TableDef::field(const QString &fieldName) const
-{
+const FieldDef *TableDef::field(const QString &fieldName) const {
     for (const FieldDef &f : fields)
         if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
 
-const FieldDef &TableDef::requireField(const QString &fieldName) const
-{
+const FieldDef &TableDef::requireField(const QString &fieldName) const {
     if (const FieldDef *f = field(fieldName))
         return *f;
     throw TollivantError(1, QStringLiteral("Field %1 not found in %2").arg(fieldName, name));
 }
 
-std::vector<FieldDef> TableDef::fieldsAt(int version) const
-{
+std::vector<FieldDef> TableDef::fieldsAt(int version) const {
     std::vector<FieldDef> result;
     for (const FieldDef &f : fields)
         if (f.addedIn <= version)
@@ -146,8 +173,7 @@ std::vector<FieldDef> TableDef::fieldsAt(int version) const
     return result;
 }
 
-QStringList TableDef::fieldNames() const
-{
+QStringList TableDef::fieldNames() const {
     QStringList names;
     for (const FieldDef &f : fields)
         names << f.name;
@@ -156,22 +182,18 @@ QStringList TableDef::fieldNames() const
 
 namespace Schema {
 
-const std::vector<TableDef> &projectTables()
-{
+const std::vector<TableDef> &projectTables() {
     static const std::vector<TableDef> tables = buildTables();
     return tables;
 }
 
-const TableDef &dtafiles()
-{
-    static const TableDef table{QStringLiteral("DTAFILES"),
-                                {c("DESC", 60), c("PATH", 250)},
-                                {idx("DTAFILES", {"DESC"})}};
+const TableDef &dtafiles() {
+    static const TableDef table{
+        QStringLiteral("DTAFILES"), {c("DESC", 60), c("PATH", 250)}, {idx("DTAFILES", {"DESC"})}};
     return table;
 }
 
-const TableDef &table(const QString &name)
-{
+const TableDef &table(const QString &name) {
     for (const TableDef &t : projectTables())
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return t;
@@ -180,19 +202,16 @@ const TableDef &table(const QString &name)
     throw TollivantError(1, QStringLiteral("Table %1 not found").arg(name));
 }
 
-QString quoted(const QString &identifier)
-{
+QString quoted(const QString &identifier) {
     return QLatin1Char('"') + QString(identifier).replace(u'"', QStringLiteral("\"\"")) +
            QLatin1Char('"');
 }
 
-QString indexName(const TableDef &table, const IndexDef &index)
-{
+QString indexName(const TableDef &table, const IndexDef &index) {
     return QStringLiteral("IDX_%1_%2").arg(table.name, index.tag);
 }
 
-static QString columnSql(const FieldDef &f)
-{
+static QString columnSql(const FieldDef &f) {
     QString def;
     switch (f.type) {
     case FieldType::Char:
@@ -211,16 +230,14 @@ static QString columnSql(const FieldDef &f)
     return QStringLiteral("%1 %2 NOT NULL DEFAULT %3").arg(quoted(f.name), f.sqlType(), def);
 }
 
-QString createTableSql(const TableDef &table, int version)
-{
+QString createTableSql(const TableDef &table, int version) {
     QStringList cols;
     for (const FieldDef &f : table.fieldsAt(version))
         cols << columnSql(f);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), cols.join(u", "));
 }
 
-QStringList createIndexSql(const TableDef &table)
-{
+QStringList createIndexSql(const TableDef &table) {
     QStringList result;
     for (const IndexDef &index : table.indexes) {
         QStringList cols;
@@ -233,13 +250,11 @@ QStringList createIndexSql(const TableDef &table)
     return result;
 }
 
-QString addColumnSql(const TableDef &table, const FieldDef &field)
-{
+QString addColumnSql(const TableDef &table, const FieldDef &field) {
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table.name), columnSql(field));
 }
 
-QVariant emptyStorage(const FieldDef &field)
-{
+QVariant emptyStorage(const FieldDef &field) {
     switch (field.type) {
     case FieldType::Char:
         return QString(field.width, u' ');

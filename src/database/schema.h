@@ -11,8 +11,8 @@ enum class FieldType { Char, Numeric, Date, Logical, Memo, General };
 struct FieldDef {
     QString name;
     FieldType type;
-    int width = 0;    // characters for Char, total width for Numeric
-    int decimals = 0; // Numeric only
+    int width = 0;     // characters for Char, total width for Numeric
+    int decimals = 0;  // Numeric only
     int addedIn = 100; // structure version that added the field (100 = 1.00)
 
     // Declared column type; it names the field type so that a stored table tells what it holds.

@@ -9,21 +9,18 @@ namespace {
 constexpr int busyTimeoutMs = 15000;
 }
 
-QString dateToStorage(const QDate &date)
-{
+QString dateToStorage(const QDate &date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-QDate dateFromStorage(const QString &text)
-{
+QDate dateFromStorage(const QString &text) {
     if (text.trimmed().isEmpty())
         return {};
     return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, Mode mode,
-                                         std::source_location where)
-{
+                                         std::source_location where) {
     std::unique_ptr<Database> db(new Database);
     db->m_path = path;
     int flags = SQLITE_OPEN_FULLMUTEX;
@@ -50,14 +47,12 @@ std::unique_ptr<Database> Database::open(const QString &path, Mode mode,
     return db;
 }
 
-Database::~Database()
-{
+Database::~Database() {
     if (m_db)
         sqlite3_close_v2(m_db);
 }
 
-void Database::fail(int rc, const QString &statement, std::source_location where) const
-{
+void Database::fail(int rc, const QString &statement, std::source_location where) const {
     const QString message = m_db && sqlite3_errcode(m_db) == rc
                                 ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                 : QString::fromUtf8(sqlite3_errstr(rc));
@@ -66,8 +61,7 @@ void Database::fail(int rc, const QString &statement, std::source_location where
     throw TollivantError(rc, message, statement, where);
 }
 
-void Database::exec(const QString &sql, std::source_location where)
-{
+void Database::exec(const QString &sql, std::source_location where) {
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -78,8 +72,7 @@ void Database::exec(const QString &sql, std::source_location where)
         m_columns.clear();
 }
 
-Statement Database::prepare(const QString &sql, std::source_location where)
-{
+Statement Database::prepare(const QString &sql, std::source_location where) {
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
@@ -89,15 +82,13 @@ Statement Database::prepare(const QString &sql, std::source_location where)
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds,
-                          std::source_location where)
-{
+                          std::source_location where) {
     Statement st = prepare(sql, where);
     st.bindAll(binds);
     return st.step(where) ? st.column(0) : QVariant();
 }
 
-int Database::execute(const QString &sql, const QVariantList &binds, std::source_location where)
-{
+int Database::execute(const QString &sql, const QVariantList &binds, std::source_location where) {
     Statement st = prepare(sql, where);
     st.bindAll(binds);
     while (st.step(where)) {
@@ -105,36 +96,30 @@ int Database::execute(const QString &sql, const QVariantList &binds, std::source
     return changes();
 }
 
-qint64 Database::lastInsertRowId() const
-{
+qint64 Database::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int Database::changes() const
-{
+int Database::changes() const {
     return sqlite3_changes(m_db);
 }
 
-bool Database::inTransaction() const
-{
+bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-qint64 Database::dataVersion()
-{
+qint64 Database::dataVersion() {
     return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
-bool Database::tableExists(const QString &table)
-{
+bool Database::tableExists(const QString &table) {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
                                  "upper(name)=upper(?)"),
                   {table})
                .toInt() > 0;
 }
 
-const QStringList &Database::columns(const QString &table)
-{
+const QStringList &Database::columns(const QString &table) {
     auto it = m_columns.find(table);
     if (it != m_columns.end())
         return it->second;
@@ -149,26 +134,21 @@ const QStringList &Database::columns(const QString &table)
 Statement::Statement(Database &db, sqlite3_stmt *stmt, QString sql)
     : m_db(&db)
     , m_stmt(stmt)
-    , m_sql(std::move(sql))
-{
-}
+    , m_sql(std::move(sql)) {}
 
 Statement::Statement(Statement &&other) noexcept
     : m_db(other.m_db)
     , m_stmt(other.m_stmt)
-    , m_sql(std::move(other.m_sql))
-{
+    , m_sql(std::move(other.m_sql)) {
     other.m_stmt = nullptr;
 }
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
 }
 
-Statement &Statement::bind(int index, const QVariant &value)
-{
+Statement &Statement::bind(int index, const QVariant &value) {
     int rc = SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
@@ -189,8 +169,7 @@ Statement &Statement::bind(int index, const QVariant &value)
         break;
     case QMetaType::QDate: {
         const QByteArray text = dateToStorage(value.toDate()).toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         break;
     }
     case QMetaType::QByteArray: {
@@ -201,8 +180,7 @@ Statement &Statement::bind(int index, const QVariant &value)
     }
     default: {
         const QByteArray text = value.toString().toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -211,15 +189,13 @@ Statement &Statement::bind(int index, const QVariant &value)
     return *this;
 }
 
-Statement &Statement::bindAll(const QVariantList &values)
-{
+Statement &Statement::bindAll(const QVariantList &values) {
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values.at(i));
     return *this;
 }
 
-bool Statement::step(std::source_location where)
-{
+bool Statement::step(std::source_location where) {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -229,24 +205,20 @@ bool Statement::step(std::source_location where)
     m_db->fail(rc, m_sql, where);
 }
 
-void Statement::reset()
-{
+void Statement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const
-{
+int Statement::columnCount() const {
     return sqlite3_column_count(m_stmt);
 }
 
-QString Statement::columnName(int column) const
-{
+QString Statement::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
 
-QVariant Statement::column(int column) const
-{
+QVariant Statement::column(int column) const {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
@@ -261,19 +233,16 @@ QVariant Statement::column(int column) const
     }
 }
 
-QString Statement::text(int column) const
-{
+QString Statement::text(int column) const {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
-qint64 Statement::integer(int column) const
-{
+qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
 }
 
-QByteArray Statement::blob(int column) const
-{
+QByteArray Statement::blob(int column) const {
     const void *data = sqlite3_column_blob(m_stmt, column);
     return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, column))
                 : QByteArray();
@@ -281,14 +250,12 @@ QByteArray Statement::blob(int column) const
 
 Transaction::Transaction(Database &db, std::source_location where)
     : m_db(db)
-    , m_nested(db.inTransaction())
-{
+    , m_nested(db.inTransaction()) {
     m_db.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"),
               where);
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_done || !m_db.inTransaction())
         return;
     if (m_nested)
@@ -298,8 +265,7 @@ Transaction::~Transaction()
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Transaction::commit(std::source_location where)
-{
+void Transaction::commit(std::source_location where) {
     m_db.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT"), where);
     m_done = true;
 }

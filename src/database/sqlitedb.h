@@ -20,9 +20,9 @@ class Database {
 public:
     enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
-    static std::unique_ptr<Database> open(const QString &path, Mode mode = Mode::ReadWriteCreate,
-                                          std::source_location where =
-                                              std::source_location::current());
+    static std::unique_ptr<Database>
+    open(const QString &path, Mode mode = Mode::ReadWriteCreate,
+         std::source_location where = std::source_location::current());
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

@@ -10,8 +10,7 @@ struct ColumnMap {
     std::vector<const FieldDef *> fields;
 };
 
-ColumnMap storedColumns(Database &db, const TableDef &table)
-{
+ColumnMap storedColumns(Database &db, const TableDef &table) {
     ColumnMap map;
     for (const QString &column : db.columns(table.name)) {
         if (const FieldDef *f = table.field(column)) {
@@ -24,8 +23,7 @@ ColumnMap storedColumns(Database &db, const TableDef &table)
     return map;
 }
 
-Record readRow(const TableDef &table, const ColumnMap &map, const Statement &st)
-{
+Record readRow(const TableDef &table, const ColumnMap &map, const Statement &st) {
     Record r(table);
     for (size_t i = 0; i < map.fields.size(); ++i)
         r.set(map.fields[i]->name, fromStorage(*map.fields[i], st.column(int(i))));
@@ -34,8 +32,7 @@ Record readRow(const TableDef &table, const ColumnMap &map, const Statement &st)
 } // namespace
 
 void forEach(Database &db, const TableDef &table, const QString &where, const QVariantList &binds,
-             const std::function<bool(const Record &)> &visit)
-{
+             const std::function<bool(const Record &)> &visit) {
     const ColumnMap map = storedColumns(db, table);
     Statement st = db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
                                   .arg(map.names.join(u", "), Schema::quoted(table.name), where));
@@ -46,8 +43,7 @@ void forEach(Database &db, const TableDef &table, const QString &where, const QV
 }
 
 QList<Record> select(Database &db, const TableDef &table, const QString &where,
-                     const QVariantList &binds)
-{
+                     const QVariantList &binds) {
     QList<Record> rows;
     forEach(db, table, where, binds, [&](const Record &r) {
         rows.append(r);
@@ -57,8 +53,7 @@ QList<Record> select(Database &db, const TableDef &table, const QString &where,
 }
 
 std::optional<Record> selectOne(Database &db, const TableDef &table, const QString &where,
-                                const QVariantList &binds)
-{
+                                const QVariantList &binds) {
     std::optional<Record> row;
     forEach(db, table, where + QStringLiteral(" LIMIT 1"), binds, [&](const Record &r) {
         row = r;
@@ -67,16 +62,14 @@ std::optional<Record> selectOne(Database &db, const TableDef &table, const QStri
     return row;
 }
 
-qint64 count(Database &db, const TableDef &table, const QString &where, const QVariantList &binds)
-{
+qint64 count(Database &db, const TableDef &table, const QString &where, const QVariantList &binds) {
     return db
         .scalar(QStringLiteral("SELECT count(*) FROM %1 %2").arg(Schema::quoted(table.name), where),
                 binds)
         .toLongLong();
 }
 
-void insert(Database &db, const Record &record)
-{
+void insert(Database &db, const Record &record) {
     const TableDef &table = *record.table();
     QStringList names;
     QStringList marks;
@@ -96,8 +89,7 @@ void insert(Database &db, const Record &record)
 }
 
 int update(Database &db, const TableDef &table, const QMap<QString, QVariant> &fields,
-           const QString &where, const QVariantList &binds)
-{
+           const QString &where, const QVariantList &binds) {
     const QStringList &stored = db.columns(table.name);
     QStringList sets;
     QVariantList values;
@@ -111,31 +103,27 @@ int update(Database &db, const TableDef &table, const QMap<QString, QVariant> &f
     if (sets.isEmpty())
         return 0;
     values << binds;
-    return db.execute(
-        QStringLiteral("UPDATE %1 SET %2 %3").arg(Schema::quoted(table.name), sets.join(u", "), where),
-        values);
+    return db.execute(QStringLiteral("UPDATE %1 SET %2 %3")
+                          .arg(Schema::quoted(table.name), sets.join(u", "), where),
+                      values);
 }
 
-int remove(Database &db, const TableDef &table, const QString &where, const QVariantList &binds)
-{
+int remove(Database &db, const TableDef &table, const QString &where, const QVariantList &binds) {
     return db.execute(QStringLiteral("DELETE FROM %1 %2").arg(Schema::quoted(table.name), where),
                       binds);
 }
 
-QVariant key(const TableDef &table, const QString &field, const QVariant &value)
-{
+QVariant key(const TableDef &table, const QString &field, const QVariant &value) {
     return toStorage(table.requireField(field), value);
 }
 
-void create(Database &db, const TableDef &table, int version)
-{
+void create(Database &db, const TableDef &table, int version) {
     db.exec(Schema::createTableSql(table, version));
     for (const QString &sql : Schema::createIndexSql(table))
         db.exec(sql);
 }
 
-void reindex(Database &db, const TableDef &table)
-{
+void reindex(Database &db, const TableDef &table) {
     for (const IndexDef &index : table.indexes)
         db.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
                     .arg(Schema::quoted(Schema::indexName(table, index))));

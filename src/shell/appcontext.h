@@ -1,6 +1,8 @@
 #pragma once
 
+#include "calendar/projectcalendar.h"
 #include "database/sqlitedb.h"
+#include "shell/filelocks.h"
 #include "shell/sharedvalues.h"
 #include "shell/ui.h"
 
@@ -16,13 +18,23 @@ public:
     SharedValues &sv;
     Ui &ui;
 
-    // The project database of the data folder, opened on first use.
+    // The project database of the data folder, opened on first use. While it is open this copy
+    // holds a shared presence lock in the data folder, so that steps that need the project to
+    // themselves can tell that another copy uses it.
     Database &project();
+    // Takes the project to itself for a step that must be alone: true when no other copy of the
+    // program has it open. The lock is held until `lock` goes away.
+    bool takeProjectExclusively(FileLock &lock);
     bool projectOpen() const { return bool(m_project); }
     // Closes the project database (the main menu does so each time it becomes active).
     void closeProject();
 
+    // The working calendar of the open project under `inhibitdays`.
+    const WorkingCalendar &calendar();
+
 private:
     std::unique_ptr<Database> m_project;
     QString m_projectFolder;
+    ProjectCalendar m_calendar;
+    FileLock m_presence;
 };

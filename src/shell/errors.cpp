@@ -7,12 +7,9 @@ TollivantError::TollivantError(int number, const QString &message, const QString
     , m_message(message)
     , m_statement(statement)
     , m_routine(QString::fromUtf8(where.function_name()))
-    , m_line(int(where.line()))
-{
-}
+    , m_line(int(where.line())) {}
 
-void TollivantError::setRoutine(const QString &routine, int line)
-{
+void TollivantError::setRoutine(const QString &routine, int line) {
     m_routine = routine;
     m_line = line;
 }

@@ -1,6 +1,5 @@
 #include "shell/sharedvalues.h"
 
-int SharedValues::structureVersion() const
-{
+int SharedValues::structureVersion() const {
     return qRound(version.trimmed().toDouble() * 100);
 }

@@ -5,12 +5,11 @@
 
 namespace Usual {
 
-QString errorText(const TollivantError &error)
-{
-    QString text = QStringLiteral("Sorry! An Error Has Occurred: \nError No.: %1\nNature: %2\n"
-                                  "Details:%3\n")
-                       .arg(QString::number(error.number()).remove(u' '), error.message(),
-                            error.statement());
+QString errorText(const TollivantError &error) {
+    QString text =
+        QStringLiteral("Sorry! An Error Has Occurred: \nError No.: %1\nNature: %2\n"
+                       "Details:%3\n")
+            .arg(QString::number(error.number()).remove(u' '), error.message(), error.statement());
     if (!error.routine().isEmpty())
         text += QStringLiteral("Procedure:%1\n").arg(error.routine());
     if (!error.routine().isEmpty() || error.line() > 0)
@@ -20,8 +19,7 @@ QString errorText(const TollivantError &error)
     return text;
 }
 
-QString printerText(const QString &s)
-{
+QString printerText(const QString &s) {
     return QStringLiteral(
                "%1 is unable to print\nTHERE ARE A NUMBER OF POSSIBLE REASONS FOR THIS:\n\nA) "
                "THE PRINTER MAY NOT BE CONNECTED, OR MAY BE OUT OF PAPER.\nB) THE DRIVER MAY BE "
@@ -32,14 +30,12 @@ QString printerText(const QString &s)
         .arg(s);
 }
 
-void reportError(Ui &ui, const TollivantError &error)
-{
+void reportError(Ui &ui, const TollivantError &error) {
     ui.message({QStringLiteral("Error"), errorText(error), Ui::Buttons::Ok, Ui::Icon::Warning,
                 Ui::Answer::Ok});
 }
 
-void reportPrinterFailure(Ui &ui, const QString &systemname)
-{
+void reportPrinterFailure(Ui &ui, const QString &systemname) {
     ui.message({QStringLiteral("Problem"), printerText(systemname), Ui::Buttons::Ok,
                 Ui::Icon::Warning, Ui::Answer::Ok});
 }

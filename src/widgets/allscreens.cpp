@@ -1,7 +1,6 @@
 #include "widgets/screenregistry.h"
 
 // One line per screen: ScreenRegistry::make<ClassName>() under the screen's name.
-void registerAllScreens()
-{
+void registerAllScreens() {
     [[maybe_unused]] ScreenRegistry &r = ScreenRegistry::instance();
 }

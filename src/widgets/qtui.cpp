@@ -1,8 +1,8 @@
 #include "widgets/qtui.h"
 
 #include "shell/appcontext.h"
-#include "widgets/scriptwindow.h"
 #include "widgets/screenregistry.h"
+#include "widgets/scriptwindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,8 +15,7 @@
 #include <QUrl>
 
 namespace {
-QMessageBox::StandardButton toQt(Ui::Answer answer)
-{
+QMessageBox::StandardButton toQt(Ui::Answer answer) {
     switch (answer) {
     case Ui::Answer::Ok:
         return QMessageBox::Ok;
@@ -31,8 +30,7 @@ QMessageBox::StandardButton toQt(Ui::Answer answer)
 }
 } // namespace
 
-Ui::Answer QtUi::message(const Message &m)
-{
+Ui::Answer QtUi::message(const Message &m) {
     QMessageBox box;
     box.setWindowTitle(m.title);
     box.setText(m.text);
@@ -80,8 +78,7 @@ Ui::Answer QtUi::message(const Message &m)
     }
 }
 
-int QtUi::runScreen(QObject *screen)
-{
+int QtUi::runScreen(QObject *screen) {
     auto *dialog = qobject_cast<QDialog *>(screen);
     if (!dialog || m_ended)
         throw ProgramEnd{};
@@ -91,36 +88,30 @@ int QtUi::runScreen(QObject *screen)
     return result;
 }
 
-int QtUi::openScreen(const QString &name, const QVariantList &args)
-{
+int QtUi::openScreen(const QString &name, const QVariantList &args) {
     auto screen = ScreenRegistry::instance().create(name, *m_context, args);
     return runScreen(screen.get());
 }
 
-QString QtUi::chooseFolder(const QString &title, const QString &startFolder)
-{
+QString QtUi::chooseFolder(const QString &title, const QString &startFolder) {
     return QFileDialog::getExistingDirectory(nullptr, title, startFolder);
 }
 
-QString QtUi::chooseFile(const QString &title, const QString &startFolder, const QString &filter)
-{
+QString QtUi::chooseFile(const QString &title, const QString &startFolder, const QString &filter) {
     return QFileDialog::getOpenFileName(nullptr, title, startFolder, filter);
 }
 
 QString QtUi::chooseSaveFile(const QString &title, const QString &startFile,
-                             const QString &filter)
-{
+                             const QString &filter) {
     return QFileDialog::getSaveFileName(nullptr, title, startFile, filter);
 }
 
-QString QtUi::choosePicture(const QString &startFolder)
-{
+QString QtUi::choosePicture(const QString &startFolder) {
     return QFileDialog::getOpenFileName(nullptr, QObject::tr("Picture"), startFolder,
                                         QObject::tr("Pictures (*.bmp *.png *.jpg *.jpeg)"));
 }
 
-QString QtUi::choosePrinter(const QString &current)
-{
+QString QtUi::choosePrinter(const QString &current) {
     QPrinter printer;
     if (!current.isEmpty() && current != u"DEFAULT")
         printer.setPrinterName(current);
@@ -130,20 +121,17 @@ QString QtUi::choosePrinter(const QString &current)
     return printer.printerName();
 }
 
-bool QtUi::openWithDesktop(const QString &path)
-{
+bool QtUi::openWithDesktop(const QString &path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-int QtUi::runScript(const QString &scriptPath)
-{
+int QtUi::runScript(const QString &scriptPath) {
     ScriptWindow window(scriptPath);
     window.exec();
     return window.exitStatus();
 }
 
-void QtUi::endProgram()
-{
+void QtUi::endProgram() {
     m_ended = true;
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *w : widgets)

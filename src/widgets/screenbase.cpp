@@ -9,8 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString focusStyleSheet()
-{
+QString focusStyleSheet() {
     return QStringLiteral(
         "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, "
         "QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus "
@@ -20,8 +19,7 @@ QString focusStyleSheet()
 ScreenBase::ScreenBase(AppContext &context, const QString &screenName, const QString &caption,
                        QWidget *parent)
     : QDialog(parent)
-    , m_context(context)
-{
+    , m_context(context) {
     setObjectName(screenName);
     setWindowTitle(caption);
     setModal(true);
@@ -52,44 +50,37 @@ ScreenBase::ScreenBase(AppContext &context, const QString &screenName, const QSt
     m_escape = m_close;
 }
 
-SharedValues &ScreenBase::sv() const
-{
+SharedValues &ScreenBase::sv() const {
     return m_context.sv;
 }
 
-Ui &ScreenBase::ui() const
-{
+Ui &ScreenBase::ui() const {
     return m_context.ui;
 }
 
-void ScreenBase::setMessage(const QString &text)
-{
+void ScreenBase::setMessage(const QString &text) {
     m_message->setText(text);
 }
 
-int ScreenBase::runChild(QDialog &child)
-{
+int ScreenBase::runChild(QDialog &child) {
     const int result = ui().runScreen(&child);
     activated();
     return result;
 }
 
-int ScreenBase::openChild(const QString &name, const QVariantList &args)
-{
+int ScreenBase::openChild(const QString &name, const QVariantList &args) {
     const int result = ui().openScreen(name, args);
     activated();
     return result;
 }
 
-void ScreenBase::showEvent(QShowEvent *event)
-{
+void ScreenBase::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         activated();
 }
 
-void ScreenBase::keyPressEvent(QKeyEvent *event)
-{
+void ScreenBase::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (m_escape && m_escape->isVisible() && m_escape->isEnabled())
             m_escape->click();

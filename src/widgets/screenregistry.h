@@ -13,8 +13,7 @@ class AppContext;
 // screen they do not see.
 class ScreenRegistry {
 public:
-    using Factory =
-        std::function<std::unique_ptr<QDialog>(AppContext &, const QVariantList &args)>;
+    using Factory = std::function<std::unique_ptr<QDialog>(AppContext &, const QVariantList &args)>;
 
     static ScreenRegistry &instance();
 
@@ -23,8 +22,7 @@ public:
     std::unique_ptr<QDialog> create(const QString &name, AppContext &context,
                                     const QVariantList &args) const;
 
-    template <class Screen> static Factory make()
-    {
+    template <class Screen> static Factory make() {
         return [](AppContext &context, const QVariantList &args) -> std::unique_ptr<QDialog> {
             if constexpr (std::is_constructible_v<Screen, AppContext &, const QVariantList &>)
                 return std::make_unique<Screen>(context, args);

@@ -12,8 +12,7 @@ ScriptWindow::ScriptWindow(const QString &scriptPath, QWidget *parent)
     , m_process(new QProcess(this))
     , m_output(new QPlainTextEdit(this))
     , m_continue(new QPushButton(tr("&Continue"), this))
-    , m_close(new QPushButton(tr("Close"), this))
-{
+    , m_close(new QPushButton(tr("Close"), this)) {
     setObjectName(QStringLiteral("SCRIPTWINDOW"));
     setWindowTitle(scriptPath);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -53,8 +52,7 @@ ScriptWindow::ScriptWindow(const QString &scriptPath, QWidget *parent)
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void ScriptWindow::showEvent(QShowEvent *event)
-{
+void ScriptWindow::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (m_started)
         return;
@@ -66,8 +64,7 @@ void ScriptWindow::showEvent(QShowEvent *event)
 #endif
 }
 
-void ScriptWindow::reject()
-{
+void ScriptWindow::reject() {
     // The window stays until the script has ended.
     if (m_process->state() == QProcess::NotRunning)
         QDialog::reject();

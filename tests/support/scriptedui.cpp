@@ -6,46 +6,39 @@
 #include <QAbstractButton>
 #include <QTest>
 
-ScriptedUi &ScriptedUi::expect(const QString &text, Answer answer, const QString &title)
-{
+ScriptedUi &ScriptedUi::expect(const QString &text, Answer answer, const QString &title) {
     m_expected.push_back({text, title, answer});
     return *this;
 }
 
-ScriptedUi &ScriptedUi::onScreen(const QString &name, ScreenHandler handler)
-{
+ScriptedUi &ScriptedUi::onScreen(const QString &name, ScreenHandler handler) {
     m_handlers[name].push_back(std::move(handler));
     return *this;
 }
 
-ScriptedUi &ScriptedUi::fakeScreen(const QString &name, FakeScreen fake)
-{
+ScriptedUi &ScriptedUi::fakeScreen(const QString &name, FakeScreen fake) {
     m_fakes[name] = std::move(fake);
     return *this;
 }
 
-ScriptedUi &ScriptedUi::chooseNext(const QString &answer)
-{
+ScriptedUi &ScriptedUi::chooseNext(const QString &answer) {
     m_choices.push_back(answer);
     return *this;
 }
 
-ScriptedUi &ScriptedUi::scriptStatus(int status)
-{
+ScriptedUi &ScriptedUi::scriptStatus(int status) {
     m_scriptStatus.push_back(status);
     return *this;
 }
 
-QStringList ScriptedUi::pendingMessages() const
-{
+QStringList ScriptedUi::pendingMessages() const {
     QStringList texts;
     for (const Expected &e : m_expected)
         texts << e.text;
     return texts;
 }
 
-Ui::Answer ScriptedUi::message(const Message &m)
-{
+Ui::Answer ScriptedUi::message(const Message &m) {
     shown.append(m);
     if (m_expected.empty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected message [%1] %2").arg(m.title, m.text)),
@@ -62,8 +55,7 @@ Ui::Answer ScriptedUi::message(const Message &m)
     return e.answer;
 }
 
-int ScriptedUi::runScreen(QObject *screen)
-{
+int ScriptedUi::runScreen(QObject *screen) {
     auto *dialog = qobject_cast<QDialog *>(screen);
     Q_ASSERT(dialog);
     const QString name = dialog->objectName();
@@ -93,8 +85,7 @@ int ScriptedUi::runScreen(QObject *screen)
     return dialog->result();
 }
 
-int ScriptedUi::openScreen(const QString &name, const QVariantList &args)
-{
+int ScriptedUi::openScreen(const QString &name, const QVariantList &args) {
     if (auto fake = m_fakes.find(name); fake != m_fakes.end()) {
         screensOpened << name;
         return fake->second(args);
@@ -104,8 +95,7 @@ int ScriptedUi::openScreen(const QString &name, const QVariantList &args)
     return runScreen(screen.get());
 }
 
-QString ScriptedUi::takeChoice()
-{
+QString ScriptedUi::takeChoice() {
     if (m_choices.empty())
         return {};
     QString answer = m_choices.front();
@@ -113,39 +103,32 @@ QString ScriptedUi::takeChoice()
     return answer;
 }
 
-QString ScriptedUi::chooseFolder(const QString &, const QString &)
-{
+QString ScriptedUi::chooseFolder(const QString &, const QString &) {
     return takeChoice();
 }
 
-QString ScriptedUi::chooseFile(const QString &, const QString &, const QString &)
-{
+QString ScriptedUi::chooseFile(const QString &, const QString &, const QString &) {
     return takeChoice();
 }
 
-QString ScriptedUi::chooseSaveFile(const QString &, const QString &, const QString &)
-{
+QString ScriptedUi::chooseSaveFile(const QString &, const QString &, const QString &) {
     return takeChoice();
 }
 
-QString ScriptedUi::choosePicture(const QString &)
-{
+QString ScriptedUi::choosePicture(const QString &) {
     return takeChoice();
 }
 
-QString ScriptedUi::choosePrinter(const QString &)
-{
+QString ScriptedUi::choosePrinter(const QString &) {
     return takeChoice();
 }
 
-bool ScriptedUi::openWithDesktop(const QString &path)
-{
+bool ScriptedUi::openWithDesktop(const QString &path) {
     openedWithDesktop << path;
     return true;
 }
 
-int ScriptedUi::runScript(const QString &scriptPath)
-{
+int ScriptedUi::runScript(const QString &scriptPath) {
     scriptsRun << scriptPath;
     if (scriptRunner)
         return scriptRunner(scriptPath);
@@ -156,14 +139,12 @@ int ScriptedUi::runScript(const QString &scriptPath)
     return status;
 }
 
-void ScriptedUi::endProgram()
-{
+void ScriptedUi::endProgram() {
     ended = true;
     throw ProgramEnd{};
 }
 
-bool survive(const std::function<void()> &action)
-{
+bool survive(const std::function<void()> &action) {
     try {
         action();
         return true;
@@ -172,8 +153,7 @@ bool survive(const std::function<void()> &action)
     }
 }
 
-bool press(QAbstractButton *button)
-{
+bool press(QAbstractButton *button) {
     if (!button) {
         QTest::qFail("button not found", __FILE__, __LINE__);
         return true;

@@ -81,7 +81,6 @@ bool press(QAbstractButton *button);
 // Runs an action that may end the program; returns false when it did.
 bool survive(const std::function<void()> &action);
 
-template <class T> T *child(QObject *parent, const QString &name)
-{
+template <class T> T *child(QObject *parent, const QString &name) {
     return parent->findChild<T *>(name);
 }

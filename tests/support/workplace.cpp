@@ -1,0 +1,45 @@
+#include "workplace.h"
+
+#include "database/projectdatabase.h"
+#include "database/schema.h"
+#include "database/tables.h"
+#include "shell/systemparameters.h"
+#include "widgets/screenregistry.h"
+
+#include <QDir>
+
+Workplace::Workplace() {
+    qputenv("TOLLIVANT_HOME", root().toUtf8() + "program/");
+    for (const char *folder : {"program", "workstation", "temp", "data"})
+        QDir().mkpath(root() + QString::fromLatin1(folder));
+    sv.whereami = root() + QStringLiteral("program/");
+    sv.inifile = sv.whereami + QStringLiteral("Tollivant.INI");
+    sv.doclocation = root() + QStringLiteral("workstation/");
+    sv.tempdir = root() + QStringLiteral("temp/");
+    sv.datalocation = QStringLiteral("MULTIPLE");
+    sv.base_path = root() + QStringLiteral("data/");
+    sv.export_path = root();
+    sv.import_path = root();
+    sv.graph_path = root();
+    context = std::make_unique<AppContext>(sv, ui);
+    ui.setContext(context.get());
+    registerAllScreens();
+}
+
+QString Workplace::dataFolder(const QString &name) {
+    const QString folder = root() + QStringLiteral("data/") + name + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void Workplace::makeProjectDatabase(const QString &folder, int version) {
+    auto db = ProjectDatabase::open(folder, true);
+    Transaction t(*db);
+    for (const TableDef &table : Schema::projectTables())
+        Tables::create(*db, table, version);
+    t.commit();
+    SystemParameters::updateStpm(
+        *db, QString::number(version / 100) + QLatin1Char('.') +
+                 QStringLiteral("%1").arg(version % 100, 2, 10, QLatin1Char('0')));
+    sv.datalocation = folder;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "scriptedui.h"
+#include "shell/appcontext.h"
+#include "shell/sharedvalues.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh installation in temporary folders for one test: program folder, workstation folder,
+// temporary folder and a folder for project data, with shared values pointing at them, a
+// scripted Ui and the application context.
+class Workplace {
+public:
+    Workplace();
+
+    QString root() const { return m_root.path() + QLatin1Char('/'); }
+    // A data folder below the workplace (made when missing), ending with a separator.
+    QString dataFolder(const QString &name = QStringLiteral("PROJ1"));
+    // Makes a project database in a data folder in the current structure, empty, and points
+    // `datalocation` at it.
+    void makeProjectDatabase(const QString &folder, int version = 102);
+
+    SharedValues sv;
+    ScriptedUi ui;
+    std::unique_ptr<AppContext> context;
+
+private:
+    QTemporaryDir m_root;
+};
