@@ -1,0 +1,394 @@
+// Runs the arkvo archiver as the backup and restore scripts do: one process per command line.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runArkvo(const QStringList &arguments, const QString &workingFolder = QString()) {
+    QString bin = qEnvironmentVariable("TOLLIVANT_TESTBIN");
+    if (bin.isEmpty())
+        bin = QCoreApplication::applicationDirPath();
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.start(bin + "/arkvo", arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        run.err = "arkvo did not run: " + process.errorString();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+bool writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file (with its content) and folder below `root`, by relative path.
+QMap<QString, QByteArray> snapshot(const QString &root) {
+    QMap<QString, QByteArray> tree;
+    const QDir dir(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(dir.relativeFilePath(path),
+                    it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
+    }
+    return tree;
+}
+
+struct ZipEntry {
+    QByteArray name;
+    QByteArray data;
+    zip_int32_t method = ZIP_CM_STORE;
+};
+
+// Builds an archive with libzip directly, so that any entry name can be put in.
+bool makeZip(const QString &path, const QList<ZipEntry> &entries) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    for (const ZipEntry &entry : entries) {
+        zip_int64_t index = -1;
+        if (entry.name.endsWith('/')) {
+            index = zip_dir_add(zip, entry.name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t *source =
+                zip_source_buffer(zip, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+            index = zip_file_add(zip, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
+            if (index >= 0)
+                zip_set_file_compression(zip, zip_uint64_t(index), entry.method, 0);
+        }
+        if (index < 0) {
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+struct ZipInfo {
+    QString name;
+    zip_uint16_t method = 0;
+};
+
+QList<ZipInfo> zipEntries(const QString &path) {
+    QList<ZipInfo> result;
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip)
+        return result;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0)
+            result.append({QString::fromUtf8(stat.name), stat.comp_method});
+    }
+    zip_discard(zip);
+    return result;
+}
+
+QStringList zipNames(const QString &path) {
+    QStringList names;
+    for (const ZipInfo &info : zipEntries(path))
+        names.append(info.name);
+    names.sort();
+    return names;
+}
+
+quint32 le(const QByteArray &data, qsizetype at, int bytes) {
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(data.at(at + i));
+    return value;
+}
+
+} // namespace
+
+class TestArkvo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsTreeAndNames();
+    void extractionOverwritesExistingFiles();
+    void backupLeavesOutArchiveAndLockFiles();
+    void failedBackupKeepsOldArchive_data();
+    void failedBackupKeepsOldArchive();
+    void badCommandLineShowsUsage_data();
+    void badCommandLineShowsUsage();
+    void unsafeEntryIsRefusedBeforeWriting_data();
+    void unsafeEntryIsRefusedBeforeWriting();
+    void entryThroughLinkedFolderIsRefused();
+    void damagedArchiveIsRefused_data();
+    void damagedArchiveIsRefused();
+
+private:
+    QTemporaryDir m_outside;
+};
+
+void TestArkvo::roundTripKeepsTreeAndNames() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString source = tmp.filePath("Data Folder ü");
+    QByteArray binary;
+    for (int i = 0; i < 70000; ++i)
+        binary.append(char((i * 7 + i / 256) % 256));
+    QVERIFY(writeFile(source + "/QUERIES.DBF", "query register\r\n"));
+    QVERIFY(writeFile(source + "/empty.txt", QByteArray()));
+    QVERIFY(writeFile(source + "/binary.fpt", binary));
+    QVERIFY(writeFile(source + "/sub folder/with blank.txt", "blank"));
+    QVERIFY(writeFile(source + "/sub folder/deeper/$HOME 'single' \"double\".txt", "quotes"));
+    QVERIFY(writeFile(source + "/Größe/Ünïcødé ñ.txt", "non-ascii"));
+    QVERIFY(QDir(source).mkpath("empty folder/nested empty"));
+
+    const QString archive = tmp.filePath("Bäck up $1 'x' (Tollivant).ZIP");
+    const Run written = runArkvo({"-a", archive, source});
+    QCOMPARE(written.exitCode, 0);
+    QVERIFY2(written.out.startsWith("arkvo: "), qPrintable(written.out));
+    QVERIFY(written.err.isEmpty());
+
+    const QList<ZipInfo> entries = zipEntries(archive);
+    QStringList names;
+    for (const ZipInfo &info : entries) {
+        names.append(info.name);
+        if (info.name == "binary.fpt")
+            QCOMPARE(info.method, zip_uint16_t(ZIP_CM_DEFLATE));
+    }
+    QVERIFY2(names.contains("sub folder/deeper/$HOME 'single' \"double\".txt"),
+             qPrintable(names.join('|')));
+    QVERIFY(names.contains("empty folder/nested empty/"));
+    QVERIFY(names.contains("Größe/Ünïcødé ñ.txt"));
+
+    const QString target = tmp.filePath("restored $x 'q' é/inner");
+    const Run extracted = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(extracted.exitCode, 0);
+    QVERIFY2(extracted.err.isEmpty(), qPrintable(extracted.err));
+    QCOMPARE(snapshot(target), snapshot(source));
+}
+
+void TestArkvo::extractionOverwritesExistingFiles() {
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("p.zip");
+    QVERIFY(makeZip(archive, {{"QUERIES.DBF", "new register"}, {"sub/memo.fpt", "new memo"}}));
+    const QString target = tmp.filePath("data");
+    QVERIFY(writeFile(target + "/QUERIES.DBF", "old register, longer than the new one"));
+    QVERIFY(writeFile(target + "/sub/memo.fpt", "old memo"));
+    QVERIFY(writeFile(target + "/other.txt", "untouched"));
+
+    const Run run = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(run.exitCode, 0);
+    const QMap<QString, QByteArray> expected{{"QUERIES.DBF", "new register"},
+                                             {"other.txt", "untouched"},
+                                             {"sub", "<folder>"},
+                                             {"sub/memo.fpt", "new memo"}};
+    QCOMPARE(snapshot(target), expected);
+}
+
+void TestArkvo::backupLeavesOutArchiveAndLockFiles() {
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath("data");
+    QVERIFY(writeFile(data + "/QUERIES.DBF", "register"));
+    QVERIFY(writeFile(data + "/LOCKED.DCT", "lock"));
+    QVERIFY(writeFile(data + "/sub/Locked.dct", "lock"));
+    QVERIFY(writeFile(data + "/Tollivant.DBC.presence", "lock"));
+    QVERIFY(writeFile(data + "/QUERIES.LCK", "lock"));
+    QVERIFY(writeFile(data + "/sub/LOCKED.DCT.txt", "not a lock"));
+    const QString archive = data + "/P1(Tollivant).zip";
+
+    // The second run finds the first archive in the folder and must neither pack nor keep it.
+    for (int round = 0; round < 2; ++round) {
+        const Run run = runArkvo({"-a", archive, data});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(zipNames(archive), QStringList({"QUERIES.DBF", "sub/", "sub/LOCKED.DCT.txt"}));
+    }
+    const QStringList files = QDir(data).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.filter(".tmp").size(), 0);
+}
+
+void TestArkvo::failedBackupKeepsOldArchive_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("folder is a file") << "file";
+#ifdef Q_OS_LINUX
+    QTest::newRow("unreadable file") << "unreadable";
+#endif
+}
+
+void TestArkvo::failedBackupKeepsOldArchive() {
+    QFETCH(QString, problem);
+    QTemporaryDir tmp;
+    const QString backups = tmp.filePath("backups");
+    const QString archive = backups + "/P1(Tollivant).ZIP";
+    QVERIFY(makeZip(archive, {{"QUERIES.DBF", "last good backup"}}));
+    const QByteArray good = readFile(archive);
+
+    QString data = tmp.filePath("data");
+    if (problem == "file") {
+        QVERIFY(writeFile(data, "a file"));
+    } else if (problem == "unreadable") {
+        QVERIFY(writeFile(data + "/QUERIES.DBF", "register"));
+        // Reading this link gives an I/O error half way through the backup.
+        QVERIFY(QFile::link("/proc/self/mem", data + "/broken.fpt"));
+    }
+
+    const Run run = runArkvo({"-a", archive, data});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("arkvo: "), qPrintable(run.err));
+    QCOMPARE(readFile(archive), good);
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{"P1(Tollivant).ZIP"});
+}
+
+void TestArkvo::badCommandLineShowsUsage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("unknown option") << QStringList{"-x", "a.zip", "dir"};
+    QTest::newRow("add without folder") << QStringList{"-a", "a.zip"};
+    QTest::newRow("add with extra operand") << QStringList{"-a", "a.zip", "dir", "more"};
+    QTest::newRow("extract without -p") << QStringList{"-e", "a.zip", "dir"};
+    QTest::newRow("extract without folder") << QStringList{"-e", "-p", "a.zip"};
+    QTest::newRow("extract with extra operand") << QStringList{"-e", "-p", "a.zip", "d", "e"};
+    QTest::newRow("options swapped") << QStringList{"-p", "-e", "a.zip", "dir"};
+}
+
+void TestArkvo::badCommandLineShowsUsage() {
+    QFETCH(QStringList, arguments);
+    QTemporaryDir tmp;
+    const Run run = runArkvo(arguments, tmp.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("usage: arkvo -a ARCHIVE FOLDER"), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+void TestArkvo::unsafeEntryIsRefusedBeforeWriting_data() {
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray outside = QFile::encodeName(m_outside.path());
+    QTest::newRow("parent") << QByteArray("../evil.txt");
+    QTest::newRow("parent after folder") << QByteArray("sub/../../evil.txt");
+    QTest::newRow("parent of folder entry") << QByteArray("../evil/");
+    QTest::newRow("absolute") << outside + "/evil.txt";
+    QTest::newRow("drive letter") << QByteArray("C:/evil.txt");
+    QTest::newRow("drive relative") << QByteArray("c:evil.txt");
+    QTest::newRow("backslash absolute") << QByteArray("\\evil.txt");
+    QTest::newRow("backslash parent") << QByteArray("sub\\..\\..\\evil.txt");
+    QTest::newRow("network path") << QByteArray("//server/share/evil.txt");
+    QTest::newRow("folder itself as file") << QByteArray("sub/..");
+}
+
+void TestArkvo::unsafeEntryIsRefusedBeforeWriting() {
+    QFETCH(QByteArray, name);
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("evil.zip");
+    QVERIFY(makeZip(archive,
+                    {{"good.txt", "fine"}, {"sub/", {}}, {name, "evil"}, {"last.txt", "fine"}}));
+    const QString target = tmp.filePath("a/b/data");
+
+    const Run run = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("arkvo: ") && run.err.contains(QString::fromUtf8(name)),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(tmp.filePath("a")));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"evil.zip"});
+    QCOMPARE(QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+void TestArkvo::entryThroughLinkedFolderIsRefused() {
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("data");
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(m_outside.path(), target + "/elsewhere"));
+    const QString archive = tmp.filePath("p.zip");
+    QVERIFY(makeZip(archive, {{"good.txt", "fine"}, {"elsewhere/evil.txt", "evil"}}));
+
+    const Run run = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("elsewhere/evil.txt"), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(target + "/good.txt"));
+    QCOMPARE(QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+void TestArkvo::damagedArchiveIsRefused_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("central directory overwritten") << "directory";
+    QTest::newRow("stored data changed") << "stored";
+    QTest::newRow("deflated data changed") << "deflated";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("not a zip") << "text";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestArkvo::damagedArchiveIsRefused() {
+    QFETCH(QString, damage);
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("P1(Tollivant).ZIP");
+    QByteArray payload;
+    for (int i = 0; i < 4000; ++i)
+        payload += "line " + QByteArray::number(i) + " of the register\n";
+    const zip_int32_t method = damage == "stored" ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    QVERIFY(makeZip(archive, {{"first.txt", "intact"}, {"QUERIES.DBF", payload, method}}));
+
+    QByteArray bytes = readFile(archive);
+    if (damage == "truncated") {
+        bytes.truncate(bytes.size() * 2 / 3);
+    } else if (damage == "directory") {
+        const qsizetype at = bytes.indexOf("PK\x01\x02");
+        QVERIFY(at > 0);
+        bytes.replace(at, 4, "XXXX");
+    } else if (damage == "stored" || damage == "deflated") {
+        // The second local header starts right after the first entry's data.
+        const qsizetype second = bytes.indexOf("PK\x03\x04", 4);
+        QVERIFY(second > 0);
+        const qsizetype data = second + 30 + le(bytes, second + 26, 2) + le(bytes, second + 28, 2);
+        const qsizetype at = data + le(bytes, second + 18, 4) / 2;
+        bytes[at] = char(bytes.at(at) ^ 0x55);
+    } else if (damage == "empty") {
+        bytes.clear();
+    } else if (damage == "text") {
+        bytes = "@ECHO OFF\r\nnot an archive\r\n";
+    }
+    QFile::remove(archive);
+    if (damage != "missing")
+        QVERIFY(writeFile(archive, bytes));
+
+    const QString target = tmp.filePath("data");
+    QVERIFY(writeFile(target + "/QUERIES.DBF", "previous register"));
+    const QMap<QString, QByteArray> before = snapshot(target);
+
+    const Run run = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("arkvo: "), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(snapshot(target), before);
+}
+
+QTEST_GUILESS_MAIN(TestArkvo)
+#include "tst_arkvo.moc"
