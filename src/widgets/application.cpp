@@ -1,13 +1,11 @@
 #include "widgets/application.h"
 
 #include "shell/appcontext.h"
-#include "shell/commandline.h"
 #include "shell/errors.h"
 #include "shell/filelocks.h"
 #include "shell/mainloop.h"
-#include "shell/platformpaths.h"
-#include "shell/settingsfile.h"
 #include "shell/sharedvalues.h"
+#include "shell/startup.h"
 #include "shell/usual.h"
 #include "widgets/qtui.h"
 #include "widgets/screenregistry.h"
@@ -146,19 +144,6 @@ void TollivantApplication::handleFailure(std::exception_ptr failure) {
     }
 }
 
-void TollivantApplication::startUp() {
-    SharedValues &sv = *m_values;
-    applyArguments(arguments().mid(1), sv);
-    fillStartupValues(sv);
-    sv.developmentMode = !qEnvironmentVariableIsEmpty("TOLLIVANT_DEV");
-    moveOldSettingsFile(sv);
-
-    QStringList printers;
-    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters())
-        printers << info.printerName();
-    readIniFile(sv, *m_ui, printers);
-}
-
 void TollivantApplication::showSplash() {
     if (ScreenRegistry::instance().has(QStringLiteral("AASPLASH")))
         m_ui->openScreen(QStringLiteral("AASPLASH"), {});
@@ -171,31 +156,24 @@ int TollivantApplication::run() {
     m_ui->setContext(m_context.get());
     registerAllScreens();
 
+    // Held for the whole run, also while a failure is being reported.
+    FileLock instance;
     try {
-        startUp();
+        QStringList printers;
+        for (const QPrinterInfo &info : QPrinterInfo::availablePrinters())
+            printers << info.printerName();
         SharedValues &sv = *m_values;
-        if (leavesNoWorkingDay(sv.fixdays)) {
-            m_ui->error(noWorkingDayMessage(sv));
+        if (!Startup::prepare(sv, *m_ui, arguments(), printers))
             return 1;
-        }
         m_mainWindow = std::make_unique<MainWindow>(*m_ui);
         m_mainWindow->setWindowTitle(sv.systemname);
-        if (!sv.developmentMode)
-            installEditMenu(*m_mainWindow);
         showSplash();
         m_mainWindow->showMaximized();
 
-        FileLock instance;
-        prepareTempFolder(sv.tempdir);
-        if (!instance.tryLock(instanceFilePath(sv.tempdir), FileLock::Mode::Exclusive,
-                              FileLock::Option::Truncate)) {
-            m_ui->message({QStringLiteral("Error"),
-                           QStringLiteral("Unable to Access %1\nIt is Probably Already Loaded\n\n"
-                                          "Look on Your Taskbar")
-                               .arg(sv.systemname),
-                           Ui::Buttons::Ok, Ui::Icon::None, Ui::Answer::Ok});
+        if (!Startup::takeSingleInstance(sv, *m_ui, instance))
             return 0;
-        }
+        if (!sv.developmentMode)
+            installEditMenu(*m_mainWindow);
         MainLoop(*m_context).run();
     } catch (const ProgramEnd &) {
         return 0;

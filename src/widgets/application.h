@@ -22,8 +22,6 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    void startUp();
-    void installMenuBar();
     void showSplash();
     // Shows a failure with the general error handler's message; ends the program unless it is a
     // printer failure.
