@@ -9,6 +9,12 @@ namespace {
 FieldDef c(const char *name, int width, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Char, width, 0, version};
 }
+// A company reference field: C(8), rewritten when a company's reference changes.
+FieldDef ref(const char *name) {
+    FieldDef f = c(name, 8);
+    f.companyRef = true;
+    return f;
+}
 FieldDef n(const char *name, int width, int decimals, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Numeric, width, decimals, version};
 }
@@ -31,7 +37,7 @@ IndexDef idx(const char *tag, QStringList fields, bool unique = false) {
 std::vector<TableDef> buildTables() {
     std::vector<TableDef> t;
     t.push_back({QStringLiteral("POPNM"),
-                 {c("NAMEREF", 8),   c("NAME", 50),       c("DESC", 50),       c("ADDRESS1", 50),
+                 {ref("NAMEREF"),    c("NAME", 50),       c("DESC", 50),       c("ADDRESS1", 50),
                   c("ADDRESS2", 50), c("ADDRESS3", 50),   c("ADDRESS4", 50),   c("ADDRESS5", 50),
                   c("POSTCODE", 8),  c("CONTACT", 30),    c("CONTPOS", 30),    c("TFNO", 20),
                   c("TFNO2", 20),    c("MOBNO", 20),      c("MOBNO2", 20),     c("FAXNO", 20),
@@ -87,7 +93,7 @@ std::vector<TableDef> buildTables() {
                   c("IMPACT", 30, 102)},
                  {idx("POPTQTYP", {"CODE"}, true)}});
     t.push_back({QStringLiteral("POPTQ"),
-                 {c("MADEBY", 8),
+                 {ref("MADEBY"),
                   c("QUERYNO", 8),
                   m("DETAILS"),
                   d("DATERECD"),
@@ -117,7 +123,7 @@ std::vector<TableDef> buildTables() {
                  {c("CODE", 3), c("RPTOPT", 3), c("DESC", 50), l("FLAG")},
                  {idx("POPTQTIT", {"CODE", "RPTOPT"})}});
     t.push_back({QStringLiteral("POPTQACT"),
-                 {c("TYPE", 3), c("MADEBY", 8), c("QUERYNO", 8), c("LEVEL", 1), c("NAMEREF", 8),
+                 {c("TYPE", 3), ref("MADEBY"), c("QUERYNO", 8), c("LEVEL", 1), ref("NAMEREF"),
                   l("DEALTWITH"), m("COMMENTS"), l("FLAG")},
                  {idx("POPTQACT1", {"TYPE", "MADEBY", "QUERYNO", "LEVEL", "NAMEREF"}, true),
                   idx("POPTQACT2", {"NAMEREF", "LEVEL", "TYPE", "MADEBY", "QUERYNO"})}});

@@ -14,6 +14,10 @@ struct FieldDef {
     int width = 0;     // characters for Char, total width for Numeric
     int decimals = 0;  // Numeric only
     int addedIn = 100; // structure version that added the field (100 = 1.00)
+    // Holds a company reference (POPNM.NAMEREF) that follows the company when its reference is
+    // changed. Fields of the same name that hold something else (the originator caption of a
+    // query type) or that nothing maintains (POPNM.LREVIEWER) are not marked.
+    bool companyRef = false;
 
     // Declared column type; it names the field type so that a stored table tells what it holds.
     QString sqlType() const;
