@@ -1,0 +1,48 @@
+#include "reports/reportjob.h"
+
+#include "reports/reportpaginator.h"
+#include "shell/errors.h"
+#include "shell/sharedvalues.h"
+
+ReportJob::ReportJob(std::shared_ptr<const ReportLayout> layout, ReportContext context)
+    : m_layout(std::move(layout))
+    , m_context(std::move(context)) {
+    Q_ASSERT(m_layout);
+}
+
+ReportJob ReportJob::named(const QString &name, ReportContext context,
+                           const ReportLayoutRegistry &registry) {
+    std::shared_ptr<const ReportLayout> layout = registry.create(name);
+    if (!layout)
+        throw TollivantError(1, QStringLiteral("Report layout %1 does not exist").arg(name));
+    return ReportJob(std::move(layout), std::move(context));
+}
+
+QString ReportJob::title() const {
+    return m_layout->title(m_context);
+}
+
+QString ReportJob::systemname() const {
+    return m_context.values ? m_context.values->systemname : QStringLiteral("Tollivant");
+}
+
+PaginatedReport ReportJob::paginate(const QPageSize &printerPaper) const {
+    return paginate(printerPaper, m_layout->orientation());
+}
+
+PaginatedReport ReportJob::paginate(const QPageSize &printerPaper,
+                                    QPageLayout::Orientation orientation) const {
+    const QPageSize paper = ReportPageSetup::paperFor(printerPaper);
+    if (m_cache && m_cache->paper == paper.id() && m_cache->orientation == orientation)
+        return m_cache->report;
+
+    ReportContext context = m_context;
+    context.pageSetup.paper = paper;
+    context.pageSetup.orientation = orientation;
+    ReportDocument document = m_layout->build(context);
+    if (document.title().isEmpty())
+        document.setTitle(title());
+    PaginatedReport report = ReportPaginator::paginate(document);
+    m_cache = std::make_shared<Cached>(Cached{paper.id(), orientation, report});
+    return report;
+}

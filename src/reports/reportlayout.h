@@ -1,0 +1,53 @@
+#pragma once
+
+#include "database/record.h"
+#include "reports/reportdocument.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class Database;
+struct SharedValues;
+
+// What a layout is run over: the prepared table (TMPTQ, POPNM, TMPLBL, ...) in the order it is
+// printed, the shared values, the project database for lookups, the project's logo, and the
+// page setup that the output (printer, PDF, preview) asks for.
+struct ReportContext {
+    const SharedValues *values = nullptr;
+    Database *database = nullptr;
+    QList<Record> records;
+    QByteArray logo;
+    // Anything further a caller hands its layout.
+    QVariantMap parameters;
+    // Filled in by the output before each build; a layout starts its document from it.
+    ReportPageSetup pageSetup;
+};
+
+// A named report layout: code that builds the report document of its input. A layout builds
+// afresh for each paper it is asked for (the preview may change the paper or orientation),
+// and builds the same document for the same input.
+//
+//     class CompanyListLayout : public ReportLayout {
+//     public:
+//         QString name() const override { return QStringLiteral("COMPANY"); }
+//         ReportDocument build(const ReportContext &context) const override
+//         {
+//             ReportDocument doc(context.pageSetup);
+//             ... bands, tables ...
+//             return doc;
+//         }
+//     };
+class ReportLayout {
+public:
+    virtual ~ReportLayout() = default;
+
+    // The registered name (PRNQSHT, LABELS, ...).
+    virtual QString name() const = 0;
+    // The caption of the preview and the title of a PDF file.
+    virtual QString title(const ReportContext &context) const;
+    // The orientation the layout is designed for; the output starts with it.
+    virtual QPageLayout::Orientation orientation() const { return QPageLayout::Portrait; }
+    virtual ReportDocument build(const ReportContext &context) const = 0;
+};
