@@ -1,0 +1,98 @@
+#include "companies/referencechange.h"
+
+#include "companies/companies.h"
+#include "database/record.h"
+#include "database/sqlitedb.h"
+#include "database/tables.h"
+#include "shell/appcontext.h"
+#include "shell/errors.h"
+
+namespace ReferenceChange {
+
+namespace {
+const TableDef *describedTable(const QString &name) {
+    const QString upper = name.toUpper();
+    for (const TableDef &table : Schema::projectTables())
+        if (table.name == upper)
+            return &table;
+    return nullptr;
+}
+} // namespace
+
+std::vector<ReferenceField> referenceFields(Database &db) {
+    std::vector<ReferenceField> fields;
+    Statement st = db.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    QStringList names;
+    while (st.step())
+        names << st.text(0);
+    for (const QString &name : names) {
+        const TableDef *table = describedTable(name);
+        if (!table)
+            continue;
+        const QStringList &stored = db.columns(name);
+        for (const FieldDef &field : table->fields)
+            if (field.companyRef && stored.contains(field.name))
+                fields.push_back({table, &field});
+    }
+    return fields;
+}
+
+Outcome check(Database &db, const QString &oldRef, const QString &newRef) {
+    const QString from = padded(oldRef, Companies::referenceWidth);
+    const QString to = padded(newRef, Companies::referenceWidth);
+    if (Companies::isBlank(to))
+        return Outcome::NewBlank;
+    if (to == from)
+        return Outcome::SameAsOld;
+    if (Companies::exists(db, to))
+        return Outcome::NewExists;
+    if (Companies::isBlank(from) || !Companies::exists(db, from))
+        return Outcome::OldMissing;
+    return Outcome::Changed;
+}
+
+Outcome rewrite(Database &db, const QString &oldRef, const QString &newRef,
+                const Progress &progress) {
+    const QString from = padded(oldRef, Companies::referenceWidth);
+    const QString to = padded(newRef, Companies::referenceWidth);
+    Transaction t(db);
+    // Checked again inside the transaction: another workstation may have added the new
+    // reference since the question was asked.
+    if (const Outcome refusal = check(db, from, to); refusal != Outcome::Changed)
+        return refusal;
+    try {
+        for (const ReferenceField &ref : referenceFields(db)) {
+            const int changed = Tables::update(
+                db, *ref.table, {{ref.field->name, to}},
+                QStringLiteral("WHERE %1 = ?").arg(Schema::quoted(ref.field->name)), {from});
+            if (progress)
+                progress(ref, changed);
+        }
+    } catch (const DuplicateKeyError &) {
+        // Sheets or recipients of a deleted company still carry the new reference under the
+        // same key; the transaction is rolled back as it unwinds.
+        return Outcome::KeyTaken;
+    }
+    t.commit();
+    return Outcome::Changed;
+}
+
+Outcome change(AppContext &context, const QString &oldRef, const QString &newRef,
+               const Progress &progress) {
+    context.closeProject();
+    FileLock exclusive;
+    if (!context.takeProjectExclusively(exclusive))
+        return Outcome::ProjectInUse;
+    Outcome outcome = Outcome::Changed;
+    try {
+        outcome = rewrite(context.project(), oldRef, newRef, progress);
+    } catch (...) {
+        context.closeProject();
+        throw;
+    }
+    context.closeProject();
+    return outcome;
+}
+
+} // namespace ReferenceChange
