@@ -7,6 +7,7 @@
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/usual.h"
+#include "widgets/datefield.h"
 #include "widgets/qtui.h"
 #include "widgets/screenregistry.h"
 
@@ -155,6 +156,7 @@ int TollivantApplication::run() {
     m_context = std::make_unique<AppContext>(*m_values, *m_ui);
     m_ui->setContext(m_context.get());
     registerAllScreens();
+    DateField::setStartupDate(QDate::currentDate());
 
     // Held for the whole run, also while a failure is being reported.
     FileLock instance;
