@@ -1,9 +1,13 @@
 #include "reports/reportlayoutregistry.h"
 
+#include "reports/companylayouts.h"
+
 // The program's report layouts, each under the name the screens run it by:
 // PRNQSHT, PRNFININT, PRNFINEXT, PRNFINVAL (register reports), PRNQSHEET, PRNINSTR (a single
 // sheet), COMPANY, COMPDETL (company lists) and LABELS (address labels). A layout is added
 // here as `registry.add<ItsLayoutClass>(QStringLiteral("NAME"));`.
 void registerReportLayouts(ReportLayoutRegistry &registry) {
-    Q_UNUSED(registry);
+    registry.add<CompanySummaryLayout>(QStringLiteral("COMPANY"));
+    registry.add<CompanyDetailLayout>(QStringLiteral("COMPDETL"));
+    registry.add<CompanyLabelLayout>(QStringLiteral("LABELS"));
 }

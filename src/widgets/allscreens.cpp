@@ -1,6 +1,9 @@
 #include "widgets/screenregistry.h"
 
+#include "calendar/calendarscreen.h"
 #include "companies/addcompanyscreen.h"
+#include "companies/companylabelsscreen.h"
+#include "companies/companylistsscreen.h"
 #include "companies/companyscreen.h"
 #include "companies/editcompanyscreen.h"
 #include "companies/referencechangescreen.h"
@@ -12,4 +15,7 @@ void registerAllScreens() {
     r.add("ADDCOMP", ScreenRegistry::make<AddCompanyScreen>());
     r.add("EDITCOMP", ScreenRegistry::make<EditCompanyScreen>());
     r.add("MODICOMP", ScreenRegistry::make<ReferenceChangeScreen>());
+    r.add("CALENDAR", ScreenRegistry::make<CalendarScreen>());
+    r.add("PRNCOMP", ScreenRegistry::make<CompanyListsScreen>());
+    r.add("LABELS", ScreenRegistry::make<CompanyLabelsScreen>());
 }

@@ -1,0 +1,72 @@
+#include "companies/companylists.h"
+
+#include "companies/companies.h"
+#include "database/tables.h"
+#include "shell/appcontext.h"
+
+namespace CompanyLists {
+
+namespace {
+const TableDef &popnm() {
+    static const TableDef &table = Schema::table(QStringLiteral("POPNM"));
+    return table;
+}
+
+// The fields a label shows; a record with all of them blank leaves its label empty.
+const QStringList &labelFields() {
+    static const QStringList fields = {QStringLiteral("CONTACT"),  QStringLiteral("NAME"),
+                                       QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2"),
+                                       QStringLiteral("ADDRESS3"), QStringLiteral("ADDRESS4"),
+                                       QStringLiteral("ADDRESS5"), QStringLiteral("POSTCODE")};
+    return fields;
+}
+} // namespace
+
+QList<Record> allCompanies(Database &db) {
+    return Tables::select(db, popnm(), QStringLiteral("ORDER BY NAMEREF"));
+}
+
+Record labelCompany(Database &db, const QString &ref) {
+    if (!Companies::isBlank(ref)) {
+        if (std::optional<Record> company = Companies::find(db, ref))
+            return *company;
+    }
+    return Record(popnm());
+}
+
+QList<Record> labelRecords(const Record &company, bool wholeSheet,
+                           const std::array<bool, labelPositions> &ticked) {
+    const Record blank(popnm());
+    QList<Record> records;
+    records.reserve(labelPositions);
+    for (int position = 0; position < labelPositions; ++position)
+        records.append(wholeSheet || ticked[position] ? company : blank);
+    return records;
+}
+
+bool isBlankLabel(const Record &record) {
+    for (const QString &field : labelFields()) {
+        if (!Companies::isBlank(record.text(field)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray projectLogo(Database &db, const QString &project) {
+    const TableDef &poppj = Schema::table(QStringLiteral("POPPJ"));
+    std::optional<Record> row =
+        Tables::selectOne(db, poppj, QStringLiteral("WHERE PROJECTNO = ?"),
+                          {Tables::key(poppj, QStringLiteral("PROJECTNO"), project)});
+    return row ? row->blob(QStringLiteral("LOGO")) : QByteArray();
+}
+
+ReportContext reportContext(AppContext &context, QList<Record> records) {
+    ReportContext report;
+    report.values = &context.sv;
+    report.database = &context.project();
+    report.records = std::move(records);
+    report.logo = projectLogo(context.project(), context.sv.project);
+    return report;
+}
+
+} // namespace CompanyLists
