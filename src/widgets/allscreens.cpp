@@ -1,5 +1,6 @@
 #include "widgets/screenregistry.h"
 
+#include "backup/backupwarningscreen.h"
 #include "calendar/calendarscreen.h"
 #include "companies/addcompanyscreen.h"
 #include "companies/companylabelsscreen.h"
@@ -7,6 +8,10 @@
 #include "companies/companyscreen.h"
 #include "companies/editcompanyscreen.h"
 #include "companies/referencechangescreen.h"
+#include "projects/projectdetailsscreen.h"
+#include "projects/projectselectionscreen.h"
+#include "shell/mainmenuscreen.h"
+#include "shell/splashscreen.h"
 
 // One line per screen: ScreenRegistry::make<ClassName>() under the screen's name.
 void registerAllScreens() {
@@ -18,4 +23,9 @@ void registerAllScreens() {
     r.add("CALENDAR", ScreenRegistry::make<CalendarScreen>());
     r.add("PRNCOMP", ScreenRegistry::make<CompanyListsScreen>());
     r.add("LABELS", ScreenRegistry::make<CompanyLabelsScreen>());
+    r.add("MENUMAIN", ScreenRegistry::make<MainMenuScreen>());
+    r.add("AASPLASH", ScreenRegistry::make<SplashScreen>());
+    r.add("MENUPROJ", ScreenRegistry::make<ProjectSelectionScreen>());
+    r.add("EDITPROJ", ScreenRegistry::make<ProjectDetailsScreen>());
+    r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
 }
