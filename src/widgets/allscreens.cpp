@@ -10,6 +10,7 @@
 #include "companies/referencechangescreen.h"
 #include "projects/projectdetailsscreen.h"
 #include "projects/projectselectionscreen.h"
+#include "queries/financialdetailsscreen.h"
 #include "shell/mainmenuscreen.h"
 #include "shell/splashscreen.h"
 
@@ -28,4 +29,5 @@ void registerAllScreens() {
     r.add("MENUPROJ", ScreenRegistry::make<ProjectSelectionScreen>());
     r.add("EDITPROJ", ScreenRegistry::make<ProjectDetailsScreen>());
     r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
+    r.add("TQFINDETL", ScreenRegistry::make<FinancialDetailsScreen>());
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Database;
+
+// The financial figures of a sheet: four amounts recoverable from the client with a value
+// status, four amounts of expenditure with a cost status, and the impact text. Each amount is
+// captioned by the label of the same name in the sheet's query type, and hidden where that
+// label is empty.
+namespace FinancialDetails {
+
+// POPTQ fields, in the order the screen shows them.
+inline const QStringList valueFields = {QStringLiteral("VALUEEST"), QStringLiteral("VALUERPT"),
+                                        QStringLiteral("VALUECLI"), QStringLiteral("VALUEAGR")};
+inline const QStringList costFields = {QStringLiteral("COSTEST"), QStringLiteral("COSTRPT"),
+                                       QStringLiteral("COSTSUB"), QStringLiteral("COSTAGR")};
+inline const QString valueStatusField = QStringLiteral("VALUESTATU");
+inline const QString costStatusField = QStringLiteral("COSTSTATUS");
+inline const QString impactField = QStringLiteral("IMPACT");
+QStringList amountFields();
+
+struct Status {
+    QString code;
+    QString text;
+};
+// Value statuses: "E" Estimated, "C" Client Offer, "A" Agreed, "X" Cancelled. A stored "C"
+// therefore reads as "Client Offer", as it always showed; "X" is the code for a cancelled value.
+QList<Status> valueStatuses();
+inline const QString cancelledValueStatus = QStringLiteral("X");
+// Cost statuses: "E" Estimated, "S" Sub-Con. Assessment, "A" Agreed, "C" Cancelled.
+QList<Status> costStatuses();
+// The text of a status code in a list; empty for a code that is not in it.
+QString statusText(const QList<Status> &statuses, const QString &code);
+
+// The labels of a type for the eight amounts and IMPACT, by field name, without trailing
+// blanks; all empty when the type does not exist.
+QMap<QString, QString> labels(Database &db, const QString &type);
+
+struct SheetKey {
+    QString madeby;
+    QString type;
+    QString queryno;
+};
+
+struct Details {
+    QMap<QString, qint64> amounts; // by field name, in hundredths
+    QString valueStatus;           // one character, blank when none
+    QString costStatus;
+    QString impact; // plain text, as typed
+};
+
+// The figures of a sheet; nothing when the sheet does not exist.
+std::optional<Details> load(Database &db, const SheetKey &key);
+
+// Stores the named fields (amount fields, VALUESTATU, COSTSTATUS, IMPACT) of `details` into
+// the sheet in one write. False when the sheet does not exist (any more). An amount that does
+// not fit N(12,2) throws FieldOverflowError and nothing is stored.
+bool save(Database &db, const SheetKey &key, const Details &details, const QStringList &fields);
+
+// Amounts as typed: digits, thousands separators before the decimal point, at most two
+// decimals, an optional leading minus; blank is zero.
+inline constexpr qint64 maxAmount = 99999999999; // 999,999,999.99
+enum class AmountError { None, NotAnAmount, TooLarge, TooSmall };
+struct ParsedAmount {
+    qint64 units = 0; // hundredths, when error is None
+    AmountError error = AmountError::None;
+};
+ParsedAmount parseAmount(const QString &text);
+// An amount with thousands separators and two decimals: "-1,234,567.80", "0.00".
+QString formatAmount(qint64 units);
+
+} // namespace FinancialDetails
