@@ -29,6 +29,13 @@ void MainLoop::pass() {
     if (refuseLockedFolder())
         m_context.ui.endProgram();
 
+    // A container that is not a usable database is refused before anything opens it.
+    if (StructureCheck::refuseUnusable(m_context)) {
+        sv.datalocation = QStringLiteral("MULTIPLE");
+        sv.project.clear();
+        return;
+    }
+
     if (!ProjectDatabase::exists(sv.datalocation))
         offerNewDatabase();
 
@@ -77,8 +84,7 @@ void MainLoop::openDatabase() {
     SharedValues &sv = m_context.sv;
     sv.base_path = myPathAbove(sv.datalocation);
     updateIniFile(sv);
-    if (StructureCheck::needsUpgrade(m_context.project(), sv.version))
-        m_context.ui.openScreen(QStringLiteral("STRUCTUR"));
+    StructureCheck::updateStru(m_context);
     m_context.closeProject();
 
     const QString pkzip = findEntryNoCase(sv.whereami, QStringLiteral("PKZIP25.EXE"));

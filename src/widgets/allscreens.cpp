@@ -8,6 +8,12 @@
 #include "companies/companyscreen.h"
 #include "companies/editcompanyscreen.h"
 #include "companies/referencechangescreen.h"
+#include "database/datamakescreen.h"
+#include "database/finddatascreen.h"
+#include "database/maketablesscreen.h"
+#include "database/newprojectscreen.h"
+#include "database/pickdatascreen.h"
+#include "database/structureupgradescreen.h"
 #include "projects/projectdetailsscreen.h"
 #include "projects/projectselectionscreen.h"
 #include "queries/financialdetailsscreen.h"
@@ -30,4 +36,10 @@ void registerAllScreens() {
     r.add("EDITPROJ", ScreenRegistry::make<ProjectDetailsScreen>());
     r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
     r.add("TQFINDETL", ScreenRegistry::make<FinancialDetailsScreen>());
+    r.add("PICKDATA", ScreenRegistry::make<PickDataScreen>());
+    r.add("NEWPROJ", ScreenRegistry::make<NewProjectScreen>());
+    r.add("FINDDATA", ScreenRegistry::make<FindDataScreen>());
+    r.add("DATAMAKE", ScreenRegistry::make<DataMakeScreen>());
+    r.add("MAKETABL", ScreenRegistry::make<MakeTablesScreen>());
+    r.add("STRUCTUR", ScreenRegistry::make<StructureUpgradeScreen>());
 }
