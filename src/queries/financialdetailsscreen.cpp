@@ -176,6 +176,8 @@ void FinancialDetailsScreen::load() {
 
 bool FinancialDetailsScreen::readAmounts(FinancialDetails::Details &details) {
     using FinancialDetails::AmountError;
+    using FinancialDetails::formatAmount;
+    using FinancialDetails::maxAmount;
     for (const QString &field : FinancialDetails::amountFields()) {
         const QString label = m_labels.value(field);
         if (label.isEmpty())
@@ -194,14 +196,12 @@ bool FinancialDetailsScreen::readAmounts(FinancialDetails::Details &details) {
                           .arg(label, typed);
             break;
         case AmountError::TooLarge:
-            refusal =
-                tr("%1 Is Too Large: %2\r\nThe Largest Amount That Can Be Stored Is %3")
-                    .arg(label, typed, FinancialDetails::formatAmount(FinancialDetails::maxAmount));
+            refusal = tr("%1 Is Too Large: %2\r\nThe Largest Amount That Can Be Stored Is %3")
+                          .arg(label, typed, formatAmount(maxAmount));
             break;
         case AmountError::TooSmall:
             refusal = tr("%1 Is Too Small: %2\r\nThe Smallest Amount That Can Be Stored Is %3")
-                          .arg(label, typed,
-                               FinancialDetails::formatAmount(-FinancialDetails::maxAmount));
+                          .arg(label, typed, formatAmount(-maxAmount));
             break;
         }
         ui().error(refusal);

@@ -200,7 +200,7 @@ private slots:
         const QMap<QString, qint64> expected = {{"VALUEEST", 123456789}, {"VALUERPT", -1250},
                                                 {"VALUECLI", 10},        {"VALUEAGR", 99999999999},
                                                 {"COSTEST", 100000000},  {"COSTRPT", 0},
-                                                {"COSTSUB", 700},        {"COSTAGR", -99999999999}};
+                                                {"COSTSUB", 700},        {"COSTAGR", -maxAmount}};
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QCOMPARE(r.number(it.key()), it.value());
         // Stored as whole hundredths, never as binary floating point.

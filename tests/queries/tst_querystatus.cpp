@@ -230,7 +230,7 @@ private slots:
                  QStringLiteral("Please reply.\r\nSay %/Q%yes%/Q%"));
         QCOMPARE(QueryStatus::getPreNarByTqTyp(db(), "TQ ", "B"),
                  QStringLiteral("For information"));
-        QCOMPARE(QueryStatus::getPreNarByTqTyp(db(), "TQ ", ""), QStringLiteral("For information"));
+        QCOMPARE(QueryStatus::getPreNarByTqTyp(db(), "TQ ", ""), QString("For information"));
         QCOMPARE(QueryStatus::getPreNarByTqTyp(db(), "ZZZ", "A"), QString());
     }
 };
