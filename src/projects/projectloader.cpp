@@ -14,8 +14,10 @@ const QString system = QStringLiteral("0");
 QString inhibitDays(const SharedValues &sv, Database &db, const QString &fallback) {
     if (!sv.fixdays.isEmpty())
         return sv.fixdays;
-    const QString stored = SystemParameters::getDescByRef(db, system, QStringLiteral("-2"));
-    return stored.trimmed().isEmpty() ? fallback : stored;
+    QString stored = SystemParameters::getDescByRef(db, system, QStringLiteral("-2"));
+    while (stored.endsWith(u' '))
+        stored.chop(1);
+    return stored.isEmpty() ? fallback : stored;
 }
 
 int turnaroundDays(Database &db) {

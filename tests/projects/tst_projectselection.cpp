@@ -23,11 +23,9 @@ private:
         wp->makeProjectDatabase(wp->dataFolder(folderName));
     }
     // Opens MENUPROJ and drives it with the handler.
+    std::function<void(QDialog &)> m_handler;
     int runMenu(std::function<void(QDialog &)> handler) {
-        wp->ui.onScreen(QStringLiteral("MENUPROJ"), [handler](QDialog &d) {
-            handler(d);
-            return 0;
-        });
+        m_handler = std::move(handler);
         int result = -1;
         survive([&] { result = wp->ui.openScreen(QStringLiteral("MENUPROJ"), {}); });
         return result;
@@ -35,7 +33,13 @@ private:
     static QString message(QDialog &d) { return w<QLabel>(d, "messageLine")->text(); }
 
 private slots:
-    void init() { wp = std::make_unique<Workplace>(); }
+    void init() {
+        wp = std::make_unique<Workplace>();
+        wp->ui.onScreen(QStringLiteral("MENUPROJ"), [this](QDialog &d) {
+            m_handler(d);
+            return 0;
+        });
+    }
     void cleanup() {
         QVERIFY2(wp->ui.allMessagesShown(), qPrintable(wp->ui.pendingMessages().join(u'|')));
         wp.reset();
