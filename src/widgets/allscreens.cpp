@@ -17,6 +17,10 @@
 #include "projects/projectdetailsscreen.h"
 #include "projects/projectselectionscreen.h"
 #include "queries/financialdetailsscreen.h"
+#include "querytypes/addquerytypescreen.h"
+#include "querytypes/financiallabelsscreen.h"
+#include "querytypes/narrativesscreen.h"
+#include "querytypes/querytypesscreen.h"
 #include "shell/mainmenuscreen.h"
 #include "shell/splashscreen.h"
 
@@ -42,4 +46,8 @@ void registerAllScreens() {
     r.add("DATAMAKE", ScreenRegistry::make<DataMakeScreen>());
     r.add("MAKETABL", ScreenRegistry::make<MakeTablesScreen>());
     r.add("STRUCTUR", ScreenRegistry::make<StructureUpgradeScreen>());
+    r.add("TQTYPES", ScreenRegistry::make<QueryTypesScreen>());
+    r.add("ADDTQTYP", ScreenRegistry::make<AddQueryTypeScreen>());
+    r.add("TQFINANCIAL", ScreenRegistry::make<FinancialLabelsScreen>());
+    r.add("TQNARRATIVE", ScreenRegistry::make<NarrativesScreen>());
 }
