@@ -1,6 +1,7 @@
 #include "projects/projectdetails.h"
 
 #include "calendar/workingcalendar.h"
+#include "database/freetable.h"
 #include "database/tables.h"
 #include "shell/errors.h"
 #include "shell/pathprocs.h"
@@ -91,16 +92,13 @@ QList<Record> defaultProjectRecords(const QString &whereami) {
     const QString defaults = findEntryNoCase(whereami, QStringLiteral("DEFAULTS"));
     if (defaults.isEmpty())
         return {};
-    const QString file = findEntryNoCase(defaults, QStringLiteral("POPPJ.DBF"));
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    const QString file = FreeTable::find(defaults, poppj());
+    if (file.isEmpty())
         return {};
     // A defaults file that cannot be read counts as absent: the project starts from a blank
     // record instead of failing.
     try {
-        auto db = Database::open(file, Database::Mode::ReadOnly);
-        if (!db->tableExists(poppj().name))
-            return {};
-        return Tables::select(*db, poppj(), QStringLiteral("ORDER BY rowid"));
+        return FreeTable::read(file, poppj());
     } catch (const TollivantError &) {
         return {};
     }

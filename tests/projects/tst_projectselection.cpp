@@ -1,3 +1,4 @@
+#include "database/freetable.h"
 #include "database/projectdatabase.h"
 #include "projectfixture.h"
 #include "projects/projectdetails.h"
@@ -192,13 +193,12 @@ private slots:
         newDatabase();
         const QString defaults = wp->sv.whereami + QStringLiteral("DEFAULTS/");
         QDir().mkpath(defaults);
-        {
-            auto free = Database::open(defaults + QStringLiteral("POPPJ.DBF"));
-            Tables::create(*free, table("POPPJ"), 102);
-            addProject(*free, QStringLiteral("FIRST"), QStringLiteral("FIRST DEFAULT"));
-            addProject(*free, QStringLiteral("TEMPLATE"), QStringLiteral("DEFAULT"),
-                       QByteArray("BMlogo"));
-        }
+        Record first(table("POPPJ"));
+        first.set(QStringLiteral("PROJECTNO"), QStringLiteral("FIRST"));
+        Record last(table("POPPJ"));
+        last.set(QStringLiteral("PROJECTNO"), QStringLiteral("TEMPLATE"))
+            .set(QStringLiteral("LOGO"), QByteArray("BMlogo"));
+        FreeTable::write(defaults + QStringLiteral("POPPJ.DBF"), table("POPPJ"), {first, last});
         QCOMPARE(ProjectDetails::createProject(db(), wp->sv, QStringLiteral("NEW"),
                                                QStringLiteral("NEW TITLE")),
                  ProjectDetails::CreateOutcome::Created);
