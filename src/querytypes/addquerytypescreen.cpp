@@ -5,6 +5,7 @@
 #include "shell/appcontext.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,8 +74,12 @@ AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
 }
 
 bool AddQueryTypeScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_code && event->type() == QEvent::FocusOut)
-        codeLeft();
+    // Another window taking the focus (a message, another program) does not leave the field.
+    if (watched == m_code && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            codeLeft();
+    }
     return ScreenBase::eventFilter(watched, event);
 }
 
