@@ -208,6 +208,9 @@ void CalendarScreen::activated() {
 }
 
 void CalendarScreen::refresh() {
+    // Focus moving while cells change is the screen's own doing, never a pick.
+    const bool nested = m_refreshing;
+    m_refreshing = true;
     const WorkingCalendar &calendar = context().calendar();
     const QDate today = QDate::currentDate();
 
@@ -218,8 +221,6 @@ void CalendarScreen::refresh() {
     m_today->setText(DateField::formatDate(today, sv().usDateFormat));
     m_hint->setVisible(!sv().calendarlck);
 
-    for (QPushButton *c : m_cells)
-        c->hide();
     m_colours.fill(QColor());
     const QDate first = firstDay(m_selected);
     for (int d = 1; d <= first.daysInMonth(); ++d) {
@@ -232,15 +233,20 @@ void CalendarScreen::refresh() {
         c->setStyleSheet(cellStyle(colour, date == m_selected));
         c->show();
     }
+    // Cells of days that the month does not have are hidden, after the month's cells are
+    // shown so that a hidden focus cell hands the focus to a day of this month.
+    for (int i = 0; i < CalendarMonth::cellCount; ++i) {
+        if (!m_colours[i].isValid())
+            m_cells[i]->hide();
+    }
     if (sv().inhibithols && CalendarMonth::isDayOff(calendar, m_selected))
         m_ok->setEnabled(false);
     focusSelectedCell();
+    m_refreshing = nested;
 }
 
 void CalendarScreen::focusSelectedCell() {
-    m_refreshing = true;
     m_cells[CalendarMonth::cellOf(m_selected) - 1]->setFocus(Qt::OtherFocusReason);
-    m_refreshing = false;
 }
 
 void CalendarScreen::clickCell(int number) {

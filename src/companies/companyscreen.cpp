@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,8 +82,15 @@ CompanyScreen::CompanyScreen(AppContext &context)
         makeButton(this, tr("Change Ref. Code"), QStringLiteral("changeRefButton"));
     for (QPushButton *button : {add, edit, remove, change})
         m_buttons->addWidget(button);
-    // The print button of the company lists takes its place at the end of this row.
     m_buttons->addStretch(1);
+    // The print button of the company lists: a preview picture without caption.
+    auto *print = new QToolButton(this);
+    print->setObjectName(QStringLiteral("printButton"));
+    print->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    print->setIconSize(QSize(24, 24));
+    print->setToolTip(tr("Print"));
+    print->setAccessibleName(tr("Print"));
+    m_buttons->addWidget(print);
     body()->addLayout(m_buttons);
 
     connect(m_list, &RecordGrid::currentRowChanged, this, [this] { showDetails(); });
@@ -90,6 +99,11 @@ CompanyScreen::CompanyScreen(AppContext &context)
     connect(edit, &QPushButton::clicked, this, [this] { editCompany(); });
     connect(remove, &QPushButton::clicked, this, [this] { deleteCompany(); });
     connect(change, &QPushButton::clicked, this, [this] { changeReference(); });
+    connect(print, &QToolButton::clicked, this, [this] {
+        sv().nameref = currentReference();
+        openChild(QStringLiteral("PRNCOMP"), {currentReference()});
+        focusList();
+    });
 }
 
 QString CompanyScreen::currentReference() const {
