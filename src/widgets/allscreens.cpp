@@ -16,7 +16,12 @@
 #include "database/structureupgradescreen.h"
 #include "projects/projectdetailsscreen.h"
 #include "projects/projectselectionscreen.h"
+#include "queries/addrecipientscreen.h"
+#include "queries/commentsscreen.h"
 #include "queries/financialdetailsscreen.h"
+#include "queries/findsheetscreen.h"
+#include "queries/querysheetsscreen.h"
+#include "queries/raisequeryscreen.h"
 #include "querytypes/addquerytypescreen.h"
 #include "querytypes/financiallabelsscreen.h"
 #include "querytypes/narrativesscreen.h"
@@ -50,4 +55,10 @@ void registerAllScreens() {
     r.add("ADDTQTYP", ScreenRegistry::make<AddQueryTypeScreen>());
     r.add("TQFINANCIAL", ScreenRegistry::make<FinancialLabelsScreen>());
     r.add("TQNARRATIVE", ScreenRegistry::make<NarrativesScreen>());
+    r.add("TQSHEETS", ScreenRegistry::make<QuerySheetsScreen>());
+    r.add("TQORIGIN", ScreenRegistry::make<RaiseQueryScreen>());
+    r.add("ADDTQACT", ScreenRegistry::make<AddActioneeScreen>());
+    r.add("ADDTQACB", ScreenRegistry::make<AddFurtherRecipientScreen>());
+    r.add("TQCOMM", ScreenRegistry::make<CommentsScreen>());
+    r.add("FINDQSHT", ScreenRegistry::make<FindSheetScreen>());
 }

@@ -1,0 +1,155 @@
+#include "queries/raisequeryscreen.h"
+
+#include "companies/uppercasevalidator.h"
+#include "database/record.h"
+#include "queries/querynumbering.h"
+#include "queries/querysheets.h"
+#include "shell/appcontext.h"
+#include "widgets/referencecombobox.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
+    : ScreenBase(context, QStringLiteral("TQORIGIN"), QStringLiteral("Raise New Query")) {
+    auto *heading = new QLabel(QStringLiteral("Raise New Query"), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    body()->addWidget(heading);
+
+    Database &db = context.project();
+    m_type = new ReferenceComboBox(this);
+    m_type->setObjectName(QStringLiteral("typeBox"));
+    m_type->setEditable(true);
+    m_type->setFieldWidth(QuerySheets::typeWidth);
+    m_type->setItems(QuerySheets::typeChoices(db));
+    m_type->setCurrentReference(sv().tqtype);
+
+    m_originator = new ReferenceComboBox(this);
+    m_originator->setObjectName(QStringLiteral("originatorBox"));
+    m_originator->setEditable(true);
+    m_originator->setFieldWidth(QuerySheets::madebyWidth);
+    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_originator->setCurrentReference(sv().madeby);
+
+    m_prefix = new QLineEdit(this);
+    m_prefix->setObjectName(QStringLiteral("prefixBox"));
+    m_prefix->setMaxLength(QueryNumbering::prefixWidth);
+    m_prefix->setValidator(new UpperCaseValidator(m_prefix));
+    m_prefix->setText(sv().tqprefix);
+
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("numberBox"));
+    m_number->setMaxLength(QueryNumbering::numberDigits);
+    m_number->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 ]{0,5}")), m_number));
+    m_number->setText(sv().queryno);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Type"), m_type);
+    form->addRow(QStringLiteral("Originator"), m_originator);
+    auto *reference = new QHBoxLayout;
+    reference->addWidget(m_prefix);
+    reference->addWidget(m_number, 1);
+    form->addRow(QStringLiteral("Ref No."), reference);
+    body()->addLayout(form);
+
+    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok->setEnabled(false);
+    m_ok->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    body()->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &RaiseQueryScreen::confirm);
+
+    setTabOrder(m_type, m_originator);
+    setTabOrder(m_originator, m_prefix);
+    setTabOrder(m_prefix, m_number);
+    setTabOrder(m_number, m_ok);
+    // An editable drop-down passes its focus to its line edit: either may see the focus leave.
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_type->lineEdit()),
+          static_cast<QWidget *>(m_originator), static_cast<QWidget *>(m_originator->lineEdit()),
+          static_cast<QWidget *>(m_prefix), static_cast<QWidget *>(m_number)})
+        w->installEventFilter(this);
+    m_type->setFocus();
+}
+
+bool RaiseQueryScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Opening the drop-down list or another window does not leave the field.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            const bool byTab = reason == Qt::TabFocusReason;
+            if (watched == m_type || watched == m_type->lineEdit()) {
+                typeLeft();
+            } else if (watched == m_originator || watched == m_originator->lineEdit()) {
+                originatorLeft();
+                if (byTab)
+                    m_number->setFocus(Qt::TabFocusReason);
+            } else if (watched == m_prefix) {
+                prefixLeft();
+            } else if (watched == m_number) {
+                numberLeft();
+            }
+        }
+    }
+    return ScreenBase::eventFilter(watched, event);
+}
+
+void RaiseQueryScreen::typeLeft() {
+    // The tab order takes the focus on to the originator.
+}
+
+void RaiseQueryScreen::originatorLeft() {
+    const QString originator = m_originator->currentReference();
+    if (originator.isEmpty()) {
+        m_ok->setEnabled(false);
+        return;
+    }
+    Database &db = context().project();
+    m_prefix->setText(QueryNumbering::getTqPrefixByRef(db, originator));
+    m_number->setText(QueryNumbering::nextNumber(db, originator, m_type->currentReference()));
+    m_ok->setEnabled(true);
+}
+
+void RaiseQueryScreen::prefixLeft() {
+    QString text = m_prefix->text();
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == u' ')
+        ++start;
+    m_prefix->setText(padded(text.mid(start), QueryNumbering::prefixWidth));
+}
+
+void RaiseQueryScreen::numberLeft() {
+    m_number->setText(QueryNumbering::rewriteNumber(m_number->text()));
+}
+
+void RaiseQueryScreen::confirm() {
+    QString number = m_number->text();
+    if (!number.trimmed().isEmpty())
+        number = QueryNumbering::rewriteNumber(number);
+    m_number->setText(number);
+    sv().tqtype = m_type->currentReference();
+    sv().madeby = m_originator->currentReference();
+    sv().queryno = number.trimmed();
+    sv().tqprefix = m_prefix->text();
+    if (!sv().tqtype.isEmpty() && !sv().madeby.isEmpty() && !sv().queryno.isEmpty())
+        accept();
+}
+
+void RaiseQueryScreen::closeScreen() {
+    sv().tqtype.clear();
+    sv().madeby.clear();
+    sv().queryno.clear();
+    reject();
+}
