@@ -12,14 +12,6 @@ const TableDef &popnm() {
     return table;
 }
 
-// The fields a label shows; a record with all of them blank leaves its label empty.
-const QStringList &labelFields() {
-    static const QStringList fields = {QStringLiteral("CONTACT"),  QStringLiteral("NAME"),
-                                       QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2"),
-                                       QStringLiteral("ADDRESS3"), QStringLiteral("ADDRESS4"),
-                                       QStringLiteral("ADDRESS5"), QStringLiteral("POSTCODE")};
-    return fields;
-}
 } // namespace
 
 QList<Record> allCompanies(Database &db) {
@@ -42,14 +34,6 @@ QList<Record> labelRecords(const Record &company, bool wholeSheet,
     for (int position = 0; position < labelPositions; ++position)
         records.append(wholeSheet || ticked[position] ? company : blank);
     return records;
-}
-
-bool isBlankLabel(const Record &record) {
-    for (const QString &field : labelFields()) {
-        if (!Companies::isBlank(record.text(field)))
-            return false;
-    }
-    return true;
 }
 
 QByteArray projectLogo(Database &db, const QString &project) {

@@ -34,9 +34,6 @@ constexpr int labelPosition(int column, int row) {
 QList<Record> labelRecords(const Record &company, bool wholeSheet,
                            const std::array<bool, labelPositions> &ticked);
 
-// Whether a record prints nothing on a label (a blank record of the label table).
-bool isBlankLabel(const Record &record);
-
 // The picture bytes of the logo of a project (POPPJ.LOGO); empty when there is none.
 QByteArray projectLogo(Database &db, const QString &project);
 

@@ -12,6 +12,10 @@ namespace {
 
 const QString projectRowText = QStringLiteral("(this project)");
 
+QString companyTitle(const QString &kind) {
+    return QStringLiteral("Companies & Individuals - ") + kind;
+}
+
 QString shownReference(const Record &r) {
     const QString ref = r.trimmed(QStringLiteral("NAMEREF"));
     return r.text(QStringLiteral("NAMEREF")) == projectOwnRef ? projectRowText : ref;
@@ -35,7 +39,7 @@ void setUpPage(ReportDocument &doc, const ReportContext &context, const QString 
     ReportHeading heading;
     heading.logo = context.logo;
     heading.topLine = project.isEmpty() ? QStringLiteral("Companies & Individuals") : project;
-    heading.secondLine = QStringLiteral("Companies & Individuals - ") + kind;
+    heading.secondLine = companyTitle(kind);
     heading.rightText = QStringLiteral("Printed ") + printedDate(context);
     doc.setPageHeader(ReportBands::pageHeader(heading, width));
 
@@ -68,15 +72,10 @@ QStringList addressLines(const Record &r) {
     return lines;
 }
 
-QString companyTitle(const ReportContext &context, const QString &kind) {
-    Q_UNUSED(context);
-    return QStringLiteral("Companies & Individuals - ") + kind;
-}
-
 } // namespace
 
-QString CompanySummaryLayout::title(const ReportContext &context) const {
-    return companyTitle(context, QStringLiteral("Summary"));
+QString CompanySummaryLayout::title(const ReportContext &) const {
+    return companyTitle(QStringLiteral("Summary"));
 }
 
 ReportDocument CompanySummaryLayout::build(const ReportContext &context) const {
@@ -104,8 +103,8 @@ ReportDocument CompanySummaryLayout::build(const ReportContext &context) const {
     return doc;
 }
 
-QString CompanyDetailLayout::title(const ReportContext &context) const {
-    return companyTitle(context, QStringLiteral("Detail"));
+QString CompanyDetailLayout::title(const ReportContext &) const {
+    return companyTitle(QStringLiteral("Detail"));
 }
 
 ReportDocument CompanyDetailLayout::build(const ReportContext &context) const {
@@ -167,8 +166,7 @@ ReportDocument CompanyDetailLayout::build(const ReportContext &context) const {
     return doc;
 }
 
-QString CompanyLabelLayout::title(const ReportContext &context) const {
-    Q_UNUSED(context);
+QString CompanyLabelLayout::title(const ReportContext &) const {
     return QStringLiteral("Address Labels");
 }
 
