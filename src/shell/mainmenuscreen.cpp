@@ -145,7 +145,8 @@ void MainMenuScreen::activated() {
     Database &db = context().project();
     setMessage(QStringLiteral("Opening Tables POPPM"));
     values.inhibitdays = ProjectLoader::inhibitDays(values, db, QStringLiteral("SAT,SUN"));
-    context().closeProject();
+    // The database itself stays open, and with it the presence lock, so that another copy of the
+    // program cannot take the project to itself while this one works in it.
     setMessage({});
 
     if (values.project.isEmpty())

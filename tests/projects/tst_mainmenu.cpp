@@ -114,6 +114,8 @@ private slots:
                          QStringLiteral("Review List of Companies && Individuals"));
                 QCOMPARE(w(d, "utilitiesButton")->text(), QStringLiteral("Other Utilities"));
                 QCOMPARE(w(d, "quitButton")->text(), QStringLiteral("Quit System"));
+                // The database stays open while the menu is up; switching closes it.
+                QVERIFY(wp->context->projectOpen());
             }();
             press(w(d, "switchButton"));
             return 0;
