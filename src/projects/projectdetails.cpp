@@ -210,24 +210,25 @@ SaveOutcome saveSettings(Database &db, SharedValues &sv, const QString &number,
     Transaction t(db);
     if (Tables::count(db, poppj(), whereNumber, numberKey(number)) == 0)
         return SaveOutcome::ProjectVanished;
-    Tables::update(db, poppj(), {{QStringLiteral("PROJTITLE"), padded(settings.title, titleWidth)}},
-                   whereNumber, numberKey(number));
+    const QString title = padded(settings.title, titleWidth);
+    Tables::update(db, poppj(), {{QStringLiteral("PROJTITLE"), title}}, whereNumber,
+                   numberKey(number));
     SystemParameters::setDescByRef(db, system, QStringLiteral("-2"),
                                    nonWorkingText(settings.working));
     SystemParameters::setFlagByRef(db, system, QStringLiteral("BK"), settings.backupWarning);
     SystemParameters::setFlagByRef(db, system, QStringLiteral("UT"), settings.useTemplates);
-    SystemParameters::setDescByRef(db, system, QStringLiteral("DT"),
-                                   settings.usFormat ? QStringLiteral("US") : QStringLiteral("UK"));
+    const QString format = settings.usFormat ? QStringLiteral("US") : QStringLiteral("UK");
+    SystemParameters::setDescByRef(db, system, QStringLiteral("DT"), format);
     SystemParameters::setDescByRef(db, system, QStringLiteral("TQ"),
                                    QStringLiteral("TQ Turnaround"));
     SystemParameters::setMappedToByRef(
         db, system, QStringLiteral("TQ"),
         QString::number(qBound(0, settings.turnaround, 99)).rightJustified(2, u' '));
     t.commit();
-    QString title = settings.title.left(titleWidth);
-    while (title.endsWith(u' '))
-        title.chop(1);
-    sv.projtitle = title;
+    QString kept = settings.title.left(titleWidth);
+    while (kept.endsWith(u' '))
+        kept.chop(1);
+    sv.projtitle = kept;
     return SaveOutcome::Saved;
 }
 

@@ -131,12 +131,13 @@ void ProjectSelectionScreen::cleanNumberBox() {
 void ProjectSelectionScreen::saveProject() {
     cleanNumberBox();
     Database &db = context().project();
-    const auto outcome = ProjectDetails::createProject(db, sv(), m_number->text(), m_title->text());
+    const QString number = m_number->text();
+    const auto outcome = ProjectDetails::createProject(db, sv(), number, m_title->text());
     if (outcome != ProjectDetails::CreateOutcome::Created) {
         ui().error(ProjectDetails::refusalText(outcome));
         return;
     }
-    m_current = ProjectDetails::findProject(db, m_number->text());
+    m_current = ProjectDetails::findProject(db, number);
     showSelection();
     m_modified = true;
 }

@@ -207,13 +207,13 @@ private slots:
         RecipientWorkLists lists;
         lists.fill({recipient(QStringLiteral("ZED"), QStringLiteral("A")),
                     recipient(QStringLiteral("QS"), QStringLiteral(" ")),
-                    recipient(QStringLiteral("ARCH"), QStringLiteral("A"), QStringLiteral("00002")),
+                    recipient(QStringLiteral("ARCH"), QStringLiteral("A"), QStringLiteral("2")),
                     recipient(QStringLiteral("ENG"), QStringLiteral("A"))});
         QCOMPARE(lists.further.size(), 1);
         QStringList order;
         for (const Record &r : lists.actionees.rows())
             order << r.trimmed(QStringLiteral("QUERYNO")) + r.trimmed(QStringLiteral("NAMEREF"));
-        QCOMPARE(order, QStringList({"00001ENG", "00001ZED", "00002ARCH"}));
+        QCOMPARE(order, QStringList({"00001ENG", "00001ZED", "2ARCH"}));
         Record changed = recipient(QStringLiteral("ENG"), QStringLiteral("A"));
         changed.set(QStringLiteral("DEALTWITH"), true);
         lists.actionees.put(changed);
@@ -221,7 +221,8 @@ private slots:
         QVERIFY(lists.actionees.rows().first().flag(QStringLiteral("DEALTWITH")));
         QVERIFY(lists.actionees.remove(changed));
         QVERIFY(!lists.actionees.remove(changed));
-        QCOMPARE(lists.actionees.indexOf(recipient(QStringLiteral("ZED"), QStringLiteral("A"))), 0);
+        const Record zed = recipient(QStringLiteral("ZED"), QStringLiteral("A"));
+        QCOMPARE(lists.actionees.indexOf(zed), 0);
         lists.reset();
         QVERIFY(lists.actionees.isEmpty() && lists.further.isEmpty());
     }

@@ -177,9 +177,9 @@ private slots:
                 QVERIFY(text->isReadOnly());
                 QCOMPARE(text->toPlainText(),
                          firstSentence +
-                             QStringLiteral("\n\nYou should back it up as soon as possible.\n\nThe "
-                                            "back-up and restore features can be selected from the "
-                                            "utilities menu.\n"));
+                             QStringLiteral("\n\nYou should back it up as soon as possible."
+                                            "\n\nThe back-up and restore features can be "
+                                            "selected from the utilities menu.\n"));
                 QVERIFY(!w<QCheckBox>(d, "dontShowAgain")->isChecked());
                 // Ok is the only way out.
                 QVERIFY(!w<QToolButton>(d, "closeButton")->isVisible());
