@@ -107,8 +107,9 @@ QString QtUi::chooseSaveFile(const QString &title, const QString &startFile,
 }
 
 QString QtUi::choosePicture(const QString &startFolder) {
-    return QFileDialog::getOpenFileName(nullptr, QObject::tr("Picture"), startFolder,
-                                        QObject::tr("Pictures (*.bmp *.png *.jpg *.jpeg)"));
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select Logo file"), startFolder,
+                                        QStringLiteral("Bitmaps (*.bmp *.BMP);;"
+                                                       "Other pictures (*.png *.jpg *.jpeg)"));
 }
 
 QString QtUi::choosePrinter(const QString &current) {
