@@ -86,7 +86,11 @@ Outcome change(AppContext &context, const QString &oldRef, const QString &newRef
         return Outcome::ProjectInUse;
     Outcome outcome = Outcome::Changed;
     try {
-        outcome = rewrite(context.project(), oldRef, newRef, progress);
+        Database &db = context.project();
+        // Room for every page the change touches, so that none is written twice before the
+        // commit. The connection is closed afterwards, and the setting with it.
+        db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        outcome = rewrite(db, oldRef, newRef, progress);
     } catch (...) {
         context.closeProject();
         throw;
