@@ -55,8 +55,8 @@ bool isBlank(const QString &text) {
 
 QList<ListEntry> list(Database &db) {
     QList<ListEntry> entries;
-    Statement st = db.prepare(QStringLiteral("SELECT NAMEREF, NAME, %1 FROM POPNM ORDER BY NAMEREF")
-                                  .arg(Schema::quoted(QStringLiteral("DESC"))));
+    const QString sql = QStringLiteral("SELECT NAMEREF, NAME, %1 FROM POPNM ORDER BY NAMEREF");
+    Statement st = db.prepare(sql.arg(Schema::quoted(QStringLiteral("DESC"))));
     while (st.step())
         entries.append({st.text(0), st.text(1), st.text(2)});
     return entries;
@@ -75,7 +75,8 @@ std::optional<Record> find(Database &db, const QString &ref) {
 }
 
 bool exists(Database &db, const QString &ref) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM POPNM WHERE NAMEREF = ?"), {key(ref)}).isValid();
+    const QString sql = QStringLiteral("SELECT 1 FROM POPNM WHERE NAMEREF = ?");
+    return db.scalar(sql, {key(ref)}).isValid();
 }
 
 bool hasProjectRecord(Database &db) {

@@ -64,8 +64,10 @@ CompanyScreen::CompanyScreen(AppContext &context)
     addDetail(QStringLiteral("NAME"), tr("Name"), 0, 2);
     addDetail(QStringLiteral("CONTACT"), tr("Contact"), 1, 0);
     addDetail(QStringLiteral("DESC"), tr("Description"), 1, 2);
-    for (int i = 1; i <= 5; ++i)
-        addDetail(QStringLiteral("ADDRESS%1").arg(i), i == 1 ? tr("Address") : QString(), i + 1, 0);
+    for (int i = 1; i <= 5; ++i) {
+        const QString label = i == 1 ? tr("Address") : QString();
+        addDetail(QStringLiteral("ADDRESS%1").arg(i), label, i + 1, 0);
+    }
     addDetail(QStringLiteral("POSTCODE"), tr("Post Code"), 2, 2);
     addDetail(QStringLiteral("TFNO"), tr("Telephone"), 3, 2);
     addDetail(QStringLiteral("FAXNO"), tr("Fax No."), 4, 2);

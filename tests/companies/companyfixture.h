@@ -23,7 +23,8 @@ inline void addCompany(Database &db, const QString &ref,
 
 inline void addType(Database &db, const QString &code, const QString &madebyCaption) {
     Record r(Schema::table(QStringLiteral("POPTQTYP")));
-    r.set(QStringLiteral("CODE"), code).set(QStringLiteral("DESC"), code + QStringLiteral(" type"));
+    r.set(QStringLiteral("CODE"), code);
+    r.set(QStringLiteral("DESC"), code + QStringLiteral(" type"));
     r.set(QStringLiteral("MADEBY"), madebyCaption);
     Tables::insert(db, r);
 }

@@ -163,7 +163,7 @@ private slots:
             {"email", getEmailByRef},
             {"noretedate",
              [](Database &d, const QString &r) {
-                 return getNoReteDateByRef(d, r) ? QStringLiteral("true") : QStringLiteral("false");
+                 return QString::fromLatin1(getNoReteDateByRef(d, r) ? "true" : "false");
              }},
             {"address", getAddressByRef},
             {"oneline", getOneLineAddressByRef},
@@ -358,7 +358,8 @@ private slots:
             const QList<QByteArray> x = addedA.at(i).split(' ');
             const QList<QByteArray> y = addedB.at(i).split(' ');
             QCOMPARE(x.first(), y.first());
-            QCOMPARE(QSet<QByteArray>({x.last(), y.last()}), QSet<QByteArray>({"added", "exists"}));
+            const QSet<QByteArray> outcomes = {x.last(), y.last()};
+            QCOMPARE(outcomes, QSet<QByteArray>({"added", "exists"}));
             added += x.last() == "added";
         }
         qInfo("first copy added %d of %d", added, count);

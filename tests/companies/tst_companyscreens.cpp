@@ -95,7 +95,8 @@ private slots:
         RecordGrid *list = screen->list();
         QCOMPARE(list->columns(), QStringList({"Ref.", "Name", "Description"}));
         QCOMPARE(column(list, 0), QStringList({"ACME", "COPYSHOP", "ZED", "(this project)"}));
-        QCOMPARE(column(list, 1), QStringList({"Acme Ltd", "Copies", "Zed & Co", "Project Title"}));
+        const QStringList names = {"Acme Ltd", "Copies", "Zed & Co", "Project Title"};
+        QCOMPARE(column(list, 1), names);
         const QList<QColor> colours = {Qt::white, QColor(255, 255, 128), Qt::white,
                                        QColor(128, 255, 128)};
         for (int r = 0; r < 4; ++r)
