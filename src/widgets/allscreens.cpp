@@ -1,6 +1,8 @@
 #include "widgets/screenregistry.h"
 
+#include "backup/backupscreen.h"
 #include "backup/backupwarningscreen.h"
+#include "backup/restorescreen.h"
 #include "calendar/calendarscreen.h"
 #include "companies/addcompanyscreen.h"
 #include "companies/companylabelsscreen.h"
@@ -14,6 +16,9 @@
 #include "database/newprojectscreen.h"
 #include "database/pickdatascreen.h"
 #include "database/structureupgradescreen.h"
+#include "exchange/archiversettingsscreen.h"
+#include "exchange/mailsettingsscreen.h"
+#include "exchange/utilitiesscreen.h"
 #include "projects/projectdetailsscreen.h"
 #include "projects/projectselectionscreen.h"
 #include "queries/addrecipientscreen.h"
@@ -61,4 +66,9 @@ void registerAllScreens() {
     r.add("ADDTQACB", ScreenRegistry::make<AddFurtherRecipientScreen>());
     r.add("TQCOMM", ScreenRegistry::make<CommentsScreen>());
     r.add("FINDQSHT", ScreenRegistry::make<FindSheetScreen>());
+    r.add("OTHUTILS", ScreenRegistry::make<UtilitiesScreen>());
+    r.add("ZIPLOC", ScreenRegistry::make<ArchiverSettingsScreen>());
+    r.add("MAILLOC", ScreenRegistry::make<MailSettingsScreen>());
+    r.add("BACKUP", ScreenRegistry::make<BackupScreen>());
+    r.add("RESTORE", ScreenRegistry::make<RestoreScreen>());
 }
