@@ -5,6 +5,7 @@
 
 #include <QMap>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -41,7 +42,7 @@ private:
     QSpinBox *m_days = nullptr;
     QPushButton *m_save = nullptr;
     QTabWidget *m_pages = nullptr;
-    class QHBoxLayout *m_refRow = nullptr;
+    QHBoxLayout *m_refRow = nullptr;
     QMap<QString, QLineEdit *> m_boxes;
 };
 
