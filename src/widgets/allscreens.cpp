@@ -19,7 +19,10 @@
 #include "exchange/archiversettingsscreen.h"
 #include "exchange/mailsettingsscreen.h"
 #include "exchange/utilitiesscreen.h"
+#include "exchange/exportdatascreen.h"
+#include "exchange/importdatascreen.h"
 #include "projects/projectdetailsscreen.h"
+#include "projects/projectnumberscreen.h"
 #include "projects/projectselectionscreen.h"
 #include "queries/addrecipientscreen.h"
 #include "queries/commentsscreen.h"
@@ -48,6 +51,9 @@ void registerAllScreens() {
     r.add("AASPLASH", ScreenRegistry::make<SplashScreen>());
     r.add("MENUPROJ", ScreenRegistry::make<ProjectSelectionScreen>());
     r.add("EDITPROJ", ScreenRegistry::make<ProjectDetailsScreen>());
+    r.add("CHANPROJ", ScreenRegistry::make<ProjectNumberScreen>());
+    r.add("EXPTDATA", ScreenRegistry::make<ExportDataScreen>());
+    r.add("IMPTDATA", ScreenRegistry::make<ImportDataScreen>());
     r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
     r.add("TQFINDETL", ScreenRegistry::make<FinancialDetailsScreen>());
     r.add("PICKDATA", ScreenRegistry::make<PickDataScreen>());
