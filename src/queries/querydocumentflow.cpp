@@ -59,8 +59,13 @@ bool fileAppears(const QString &path) {
     return false;
 }
 
-QString cannotFill(const QString &path, const QString &reason) {
-    return QStringLiteral("Unable to fill '%1': %2").arg(shownPath(path), reason);
+QString unusableTemplate(const QString &path, const QString &reason) {
+    return QStringLiteral("The template '%1' cannot be used: %2").arg(shownPath(path), reason);
+}
+
+QString unfillableDocument(const QString &path, const QString &reason) {
+    return QStringLiteral("The document '%1' cannot be filled again: %2")
+        .arg(shownPath(path), reason);
 }
 
 QString readError(const QString &path, QByteArray *content) {
@@ -73,25 +78,28 @@ QString readError(const QString &path, QByteArray *content) {
     return {};
 }
 
-enum class Made { Written, TemplateUnusable, NotWritten };
+enum class Made { Written, SourceUnusable, NotWritten };
 
-// Fills a copy of the template and writes it as the new sheet document. Nothing is written when
-// the template cannot be read or filled; the message names the template then.
-Made fillFromTemplate(Ui &ui, const QString &templatePath, const QString &documentPath,
-                      const QueryDocumentSheet &sheet) {
+// Reads the source (a template, or the document itself when it is filled again), fills it and
+// writes the result to the target; the target is replaced only once the whole result is
+// written. Nothing is written when the source cannot be read or filled, and the message names
+// the source.
+Made fillInto(Ui &ui, const QString &source, const QString &target,
+              const QueryDocumentSheet &sheet) {
+    const bool again = source == target;
+    const auto unusable = [&](const QString &reason) {
+        problem(ui, again ? unfillableDocument(source, reason) : unusableTemplate(source, reason));
+        return Made::SourceUnusable;
+    };
     QByteArray content;
-    if (const QString error = readError(templatePath, &content); !error.isEmpty()) {
-        problem(ui, cannotFill(templatePath, error));
-        return Made::TemplateUnusable;
-    }
+    if (const QString error = readError(source, &content); !error.isEmpty())
+        return unusable(error);
     const QueryDocument::Result filled = QueryDocument::fill(content, sheet);
-    if (!filled.ok) {
-        problem(ui, cannotFill(templatePath, filled.error));
-        return Made::TemplateUnusable;
-    }
-    const QString target = fileSystemPath(documentPath);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    return writeFileAtomically(target, filled.rtf) ? Made::Written : Made::NotWritten;
+    if (!filled.ok)
+        return unusable(filled.error);
+    const QString path = fileSystemPath(target);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeFileAtomically(path, filled.rtf) ? Made::Written : Made::NotWritten;
 }
 
 } // namespace
@@ -111,9 +119,6 @@ QString fileSafe(const QString &part) {
         if (unsafe.contains(c) || c.unicode() < 32)
             c = u'_';
     }
-    // "." and ".." name folders, not files.
-    if (!safe.isEmpty() && safe.count(u'.') == safe.size())
-        safe.fill(u'_');
     return safe;
 }
 
@@ -264,7 +269,9 @@ std::optional<QueryDocumentSheet> sheetData(AppContext &context,
     return sheetData(db, context.sv, *record);
 }
 
-bool makeSheetDocument(AppContext &context, const QuerySheets::SheetKey &sheet, Layout layout) {
+bool makeSheetDocument(AppContext &context, const QuerySheets::SheetKey &key, Layout layout) {
+    const QuerySheets::SheetKey sheet =
+        QuerySheets::SheetKey::of(key.madeby, key.type, key.queryno);
     Ui &ui = context.ui;
     SharedValues &sv = context.sv;
     const QString word = layoutWord(layout);
@@ -277,16 +284,9 @@ bool makeSheetDocument(AppContext &context, const QuerySheets::SheetKey &sheet, 
     }
 
     const QString document = sheetDocumentPath(sv, sheet, layout);
-    bool written = false;
-    if (isFile(document)) {
-        QString error;
-        if (!QueryDocument::fillFile(fileSystemPath(document), *data, &error)) {
-            problem(ui, cannotFill(document, error));
-            return false;
-        }
-        written = true;
-    } else {
-        QString source = originatorTemplatePath(sv, sheet.madeby, sheet.type, layout);
+    QString source = document;
+    if (!isFile(document)) {
+        source = originatorTemplatePath(sv, sheet.madeby, sheet.type, layout);
         if (!isFile(source)) {
             source.clear();
             if (!typeTemplateExists(sv, sheet.type, layout) &&
@@ -304,12 +304,13 @@ bool makeSheetDocument(AppContext &context, const QuerySheets::SheetKey &sheet, 
                                            "for type [%1]")
                                 .arg(sheet.type));
         }
-        if (!source.isEmpty()) {
-            const Made made = fillFromTemplate(ui, source, document, *data);
-            if (made == Made::TemplateUnusable)
-                return false;
-            written = made == Made::Written;
-        }
+    }
+    bool written = false;
+    if (!source.isEmpty()) {
+        const Made made = fillInto(ui, source, document, *data);
+        if (made == Made::SourceUnusable)
+            return false;
+        written = made == Made::Written;
     }
 
     if (!written || !fileAppears(document)) {

@@ -1,5 +1,6 @@
 #include "querytypes/querytypesscreen.h"
 
+#include "queries/querydocumentflow.h"
 #include "querytypes/addquerytypescreen.h"
 #include "querytypes/financiallabelsscreen.h"
 #include "querytypes/narrativesscreen.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 QString caption(const QString &field) {
@@ -113,6 +115,21 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
     m_wordTemplates = new QVBoxLayout;
     m_wordTemplates->setObjectName(QStringLiteral("wordTemplates"));
     side->addLayout(m_wordTemplates);
+    if (sv().usetqtemplates) {
+        auto *templates = new QGroupBox(QStringLiteral("Word Templates"), this);
+        templates->setObjectName(QStringLiteral("wordTemplatesBox"));
+        auto *templateButtons = new QVBoxLayout(templates);
+        m_queryTemplate =
+            button(templates, QStringLiteral("queryTemplate"), QStringLiteral("Query Template"));
+        m_instructionTemplate = button(templates, QStringLiteral("instructionTemplate"),
+                                       QStringLiteral("Instruction Template"));
+        templateButtons->addWidget(m_queryTemplate);
+        templateButtons->addWidget(m_instructionTemplate);
+        m_wordTemplates->addWidget(templates);
+        connect(m_queryTemplate, &QPushButton::clicked, this, [this] { makeTemplate(true); });
+        connect(m_instructionTemplate, &QPushButton::clicked, this,
+                [this] { makeTemplate(false); });
+    }
     side->addStretch(1);
     row->addLayout(side);
 
@@ -172,6 +189,7 @@ void QueryTypesScreen::fillPanel() {
         b->setEnabled(any);
     m_panelCode = code;
     m_panelFilled = any;
+    updateTemplateButtons();
     if (!m_signalled || code != m_signalledCode) {
         m_signalled = true;
         m_signalledCode = code;
@@ -231,4 +249,36 @@ void QueryTypesScreen::openEditor(QDialog &editor) {
 
 void QueryTypesScreen::focusList() {
     m_list->view()->setFocus();
+}
+
+void QueryTypesScreen::updateTemplateButtons() {
+    using QueryDocumentFlow::Layout;
+    const bool any = m_list->currentRow() >= 0;
+    const QString code = currentCode();
+    for (auto [b, layout, text] :
+         {std::tuple(m_queryTemplate, Layout::Query, QStringLiteral("Query Template")),
+          std::tuple(m_instructionTemplate, Layout::Instruction,
+                     QStringLiteral("Instruction Template"))}) {
+        if (!b)
+            continue;
+        const bool exists = any && QueryDocumentFlow::typeTemplateExists(sv(), code, layout);
+        b->setText(exists ? text + QStringLiteral(" *") : text);
+        QFont font = b->font();
+        font.setBold(exists);
+        b->setFont(font);
+        b->setEnabled(any);
+    }
+}
+
+void QueryTypesScreen::makeTemplate(bool query) {
+    if (m_list->currentRow() < 0)
+        return;
+    storePendingLabels();
+    const QString code = currentCode();
+    QueryDocumentFlow::makeTqTemplate(context(),
+                                      query ? QueryDocumentFlow::Layout::Query
+                                            : QueryDocumentFlow::Layout::Instruction,
+                                      QString(), code, true);
+    refreshList();
+    focusList();
 }

@@ -45,6 +45,9 @@ private:
     void deleteType();
     void openEditor(QDialog &editor);
     void focusList();
+    // The template buttons' captions gain " *" and bold while the current type's file exists.
+    void updateTemplateButtons();
+    void makeTemplate(bool query);
 
     RecordGrid *m_list;
     QMap<QString, QLineEdit *> m_labels;
@@ -54,6 +57,8 @@ private:
     QPushButton *m_narratives;
     QPushButton *m_financial;
     QVBoxLayout *m_wordTemplates;
+    QPushButton *m_queryTemplate = nullptr;
+    QPushButton *m_instructionTemplate = nullptr;
     // The type the label panel shows, and its labels as they were shown or last stored.
     QString m_panelCode;
     bool m_panelFilled = false;
