@@ -34,14 +34,17 @@ struct Project {
     std::unique_ptr<AppContext> context;
 };
 
+// Made on first use and dropped before the application object goes.
+std::unique_ptr<Project> tenThousand;
+
 Project &tenThousandCompanies() {
-    static Project project([] {
+    if (!tenThousand) {
         SyntheticRegister reg;
         reg.companies = 10000;
         reg.sheets = 0;
-        return reg;
-    }());
-    return project;
+        tenThousand = std::make_unique<Project>(reg);
+    }
+    return *tenThousand;
 }
 
 void typeKey(QWidget *widget, Qt::Key key, const QString &text) {
@@ -139,5 +142,6 @@ int main(int argc, char **argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tenThousand.reset();
     return 0;
 }

@@ -17,6 +17,42 @@ const TableDef *describedTable(const QString &name) {
             return &table;
     return nullptr;
 }
+// The rows of a reference field that hold a value, in a form the table's index tags can answer.
+// A field that leads an index is found through it. A field that stands second in an index (the
+// originator in the recipients' key, after the type) is found through that index for each value
+// of its first field; those few values are read from the index a step at a time rather than
+// by reading every row.
+QPair<QString, QVariantList> rowsHolding(Database &db, const ReferenceField &ref,
+                                         const QString &value) {
+    const QString field = Schema::quoted(ref.field->name);
+    const QPair<QString, QVariantList> plain = {QStringLiteral("WHERE %1 = ?").arg(field), {value}};
+    for (const IndexDef &index : ref.table->indexes)
+        if (index.fields.value(0) == ref.field->name)
+            return plain;
+    for (const IndexDef &index : ref.table->indexes) {
+        if (index.fields.value(1) != ref.field->name)
+            continue;
+        const QString lead = Schema::quoted(index.fields.first());
+        const QString table = Schema::quoted(ref.table->name);
+        Statement st =
+            db.prepare(QStringLiteral("WITH RECURSIVE v(x) AS (SELECT min(%1) FROM %2 UNION ALL "
+                                      "SELECT (SELECT min(%1) FROM %2 WHERE %1 > v.x) FROM v "
+                                      "WHERE v.x IS NOT NULL) SELECT x FROM v WHERE x IS NOT NULL")
+                           .arg(lead, table));
+        QVariantList binds;
+        QStringList marks;
+        while (st.step() && binds.size() < 200) {
+            binds << st.column(0);
+            marks << QStringLiteral("?");
+        }
+        if (binds.isEmpty() || binds.size() >= 200)
+            return plain;
+        binds << value;
+        return {QStringLiteral("WHERE %1 IN (%2) AND %3 = ?").arg(lead, marks.join(u','), field),
+                binds};
+    }
+    return plain;
+}
 } // namespace
 
 std::vector<ReferenceField> referenceFields(Database &db) {
@@ -63,9 +99,9 @@ Outcome rewrite(Database &db, const QString &oldRef, const QString &newRef,
         return refusal;
     try {
         for (const ReferenceField &ref : referenceFields(db)) {
-            const int changed = Tables::update(
-                db, *ref.table, {{ref.field->name, to}},
-                QStringLiteral("WHERE %1 = ?").arg(Schema::quoted(ref.field->name)), {from});
+            const auto [where, binds] = rowsHolding(db, ref, from);
+            const int changed =
+                Tables::update(db, *ref.table, {{ref.field->name, to}}, where, binds);
             if (progress)
                 progress(ref, changed);
         }
