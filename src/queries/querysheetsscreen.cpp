@@ -61,7 +61,13 @@ QuerySheetsScreen::QuerySheetsScreen(AppContext &context, const QVariantList &ar
     updateControls();
 }
 
-QuerySheetsScreen::~QuerySheetsScreen() = default;
+QuerySheetsScreen::~QuerySheetsScreen() {
+    // The widgets go after this screen's own members: a field that loses the focus as it goes
+    // must not reach them.
+    m_editing = false;
+    for (QObject *object : findChildren<QObject *>())
+        disconnect(object, nullptr, this, nullptr);
+}
 
 bool QuerySheetsScreen::fullRights() const {
     return sv().userid == u"C";
