@@ -494,6 +494,9 @@ private slots:
         const RtfDocument fromType = documentOf(sheetDocument(xyz));
         QVERIFY(!fromType.text().contains(QStringLiteral("Our own form")));
         QCOMPARE(placeText(fromType, "QueryNo"), QStringLiteral("XYQ00001   "));
+        // A sheet without recipients gets a single line break in each list.
+        QCOMPARE(placeText(fromType, "Action"), QStringLiteral("\v"));
+        QCOMPARE(placeText(fromType, "ActionBy"), QStringLiteral("\v"));
         // The templates themselves stay as they were.
         QCOMPARE(readAll(templates() + QStringLiteral("ABC_____TQ (Query).DOC")), ownRtf);
         QCOMPARE(w().ui.openedWithDesktop, (QStringList{sheetDocument(abc), sheetDocument(xyz)}));
