@@ -110,6 +110,8 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
                 return Outcome::Damaged;
             }
             db = Database::open(existing, Database::Mode::ReadWrite);
+            // Building index tags and compacting a large register go faster with room to sort.
+            db->exec(QStringLiteral("PRAGMA cache_size = -65536"));
             version = recordedVersion(*db);
         }
         sqlite3_progress_handler(db->handle(), 20000, reportProgress, &observer);
@@ -188,8 +190,9 @@ void TableBuilder::handleTable(Database &db, int index, int version, Observer &o
 qint64 TableBuilder::takeDefaults(Database &db, const TableDef &table, Observer &observer) {
     // A defaults table that cannot be read counts as absent.
     std::optional<QList<Record>> rows;
-    const QString file =
-        FreeTable::find(findEntryNoCase(m_whereami, QStringLiteral("DEFAULTS")), table);
+    const QString defaults =
+        m_whereami.isEmpty() ? QString() : findEntryNoCase(m_whereami, QStringLiteral("DEFAULTS"));
+    const QString file = FreeTable::find(defaults, table);
     if (!file.isEmpty()) {
         try {
             rows = FreeTable::read(file, table);
