@@ -1,0 +1,574 @@
+// Backup and restore as the user runs them: the scripts are run for real by /bin/sh with the
+// arkvo archiver, their pauses answered as the script window's "Continue" does.
+
+#include "backup/backup.h"
+#include "backup/backupscreen.h"
+#include "backup/backupscript.h"
+#include "backup/backupwarning.h"
+#include "backup/restore.h"
+#include "backup/restorescreen.h"
+#include "database/projectdatabase.h"
+#include "database/schema.h"
+#include "database/sqlitedb.h"
+#include "database/tables.h"
+#include "shell/settingsfile.h"
+#include "shell/systemparameters.h"
+#include "workplace.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString testBin() {
+    return qEnvironmentVariable("TOLLIVANT_TESTBIN");
+}
+
+bool writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file (with its content) and folder below `root` by relative path, leaving out the
+// database container, whose rows are compared instead.
+QMap<QString, QByteArray> folderContent(const QString &root) {
+    QMap<QString, QByteArray> tree;
+    const QDir dir(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = dir.relativeFilePath(path);
+        if (name == ProjectDatabase::containerName)
+            continue;
+        tree.insert(name, it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
+    }
+    return tree;
+}
+
+// Every row of every project table, in the order of the rows, with its stored values.
+QStringList databaseRows(const QString &folder) {
+    QStringList rows;
+    auto db = Database::open(ProjectDatabase::find(folder), Database::Mode::ReadOnly);
+    for (const TableDef &table : Schema::projectTables()) {
+        Statement st =
+            db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table.name));
+        while (st.step()) {
+            QStringList values;
+            for (int c = 0; c < st.columnCount(); ++c) {
+                const QVariant v = st.column(c);
+                values << (v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex()
+                                                               : v.toString());
+            }
+            rows << table.name + QLatin1Char('|') + values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// Three rows for every table, with a value of its type in every field, and a company list
+// large enough that copying the database takes a while.
+void fillProject(Database &db) {
+    Transaction t(db);
+    for (const TableDef &table : Schema::projectTables()) {
+        for (int i = 0; i < 3; ++i) {
+            Record r(table);
+            for (const FieldDef &f : table.fields) {
+                switch (f.type) {
+                case FieldType::Char:
+                    r.set(f.name,
+                          QStringLiteral("%1%2").arg(QChar(u'K' + i)).arg(f.name).left(f.width));
+                    break;
+                case FieldType::Numeric:
+                    r.set(f.name, qint64(i + 1));
+                    break;
+                case FieldType::Date:
+                    r.set(f.name, QDate(2024, 2, 27 + i));
+                    break;
+                case FieldType::Logical:
+                    r.set(f.name, i % 2 == 1);
+                    break;
+                case FieldType::Memo:
+                    r.set(f.name, QStringLiteral("line one\r\nline \"two\" 'three' %1").arg(i));
+                    break;
+                case FieldType::General:
+                    r.set(f.name, QByteArray(3000 + i, char(0x80 + i)));
+                    break;
+                }
+            }
+            Tables::insert(db, r);
+        }
+    }
+    const TableDef &popnm = Schema::table(QStringLiteral("POPNM"));
+    for (int i = 0; i < 4000; ++i) {
+        Record company(popnm);
+        company
+            .set(QStringLiteral("NAMEREF"), QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')))
+            .set(QStringLiteral("NAME"), QStringLiteral("Company %1 Ltd").arg(i))
+            .set(QStringLiteral("ADDRESS1"), QStringLiteral("%1 High Street").arg(i));
+        Tables::insert(db, company);
+    }
+    SystemParameters::setFlagByRef(db, QStringLiteral("0"), QStringLiteral("BK"), true);
+    t.commit();
+}
+
+QStringList settingsFileLines(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? readSettingsLines(file) : QStringList();
+}
+
+} // namespace
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void scriptsKeepTheLinesInOrder();
+    void quotedPathsReachTheCommandUnchanged_data();
+    void quotedPathsReachTheCommandUnchanged();
+    void roundTripBringsBackEveryFileAndRow();
+    void foldersWithShellCharactersChangeNothing();
+    void refusalsChangeNothing_data();
+    void refusalsChangeNothing();
+    void restoreRefusals();
+    void failedArchiverIsUnsuccessful();
+    void backupWithoutBackupRowRecordsNothing();
+    void backupWhileAnotherCopyWritesIsConsistent();
+    void failedExtractionPutsTheDatabaseBack_data();
+    void failedExtractionPutsTheDatabaseBack();
+
+private:
+    void makeProject(const QString &folder);
+    // Runs a script as the script window does: /bin/sh, "Continue" for every pause.
+    int runScript(const QString &script);
+    Backup::Outcome backUp(const QString &folder);
+    // Runs the restore through its screen; true when the program ended.
+    bool restoreFrom(const QString &folder, QString *messageLine = nullptr);
+    QString extractToNewFolder(const QString &archive);
+
+    std::unique_ptr<Workplace> w;
+    QString m_data;
+    QString m_backup;
+    QString m_scriptCwd;
+    QByteArray m_scriptOutput;
+    int m_extractions = 0;
+};
+
+void BackupRestoreTest::init() {
+    w = std::make_unique<Workplace>();
+    m_backup = w->root() + QStringLiteral("backups/");
+    m_scriptCwd = w->root() + QStringLiteral("cwd/");
+    QDir().mkpath(m_backup);
+    QDir().mkpath(m_scriptCwd);
+    m_scriptOutput.clear();
+    w->sv.zippath = testBin() + QLatin1Char('/');
+    w->sv.zipexe = QStringLiteral("arkvo");
+    w->sv.project = QStringLiteral("P1        ");
+    w->ui.scriptRunner = [this](const QString &script) { return runScript(script); };
+    makeProject(w->dataFolder(QStringLiteral("PROJ1")));
+}
+
+void BackupRestoreTest::cleanup() {
+    w.reset();
+}
+
+void BackupRestoreTest::makeProject(const QString &folder) {
+    w->makeProjectDatabase(folder);
+    m_data = folder;
+    fillProject(w->context->project());
+    w->context->closeProject();
+    QVERIFY(writeFile(folder + "Templates/TQ.DOC", "{\\rtf1 template}"));
+    QVERIFY(writeFile(folder + "Attachments/sheet 1.pdf", QByteArray(200000, 'p')));
+    QVERIFY(writeFile(folder + "Attachments/deeper/notes.txt", "notes"));
+    QVERIFY(QDir().mkpath(folder + "IssueLists"));
+    QVERIFY(writeFile(folder + "readme.txt", "top level file"));
+}
+
+int BackupRestoreTest::runScript(const QString &script) {
+    QProcess sh;
+    sh.setWorkingDirectory(m_scriptCwd);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("/bin/sh"), {script});
+    if (!sh.waitForStarted(10000))
+        return -1;
+    sh.write(QByteArray(8, '\n'));
+    sh.closeWriteChannel();
+    sh.waitForFinished(300000);
+    m_scriptOutput += sh.readAll();
+    return sh.exitCode();
+}
+
+Backup::Outcome BackupRestoreTest::backUp(const QString &folder) {
+    return Backup::run(*w->context, folder);
+}
+
+bool BackupRestoreTest::restoreFrom(const QString &folder, QString *messageLine) {
+    RestoreScreen screen(*w->context);
+    screen.show();
+    screen.setFolder(folder);
+    const bool ended = !press(screen.actionButton());
+    if (messageLine)
+        *messageLine = screen.messageLine()->text();
+    return ended;
+}
+
+QString BackupRestoreTest::extractToNewFolder(const QString &archive) {
+    const QString target = w->root() + QStringLiteral("extracted%1/").arg(++m_extractions);
+    QProcess arkvo;
+    arkvo.start(testBin() + QStringLiteral("/arkvo"), {"-e", "-p", archive, target});
+    arkvo.waitForFinished(120000);
+    return arkvo.exitCode() == 0 ? target : QString();
+}
+
+void BackupRestoreTest::scriptsKeepTheLinesInOrder() {
+    using namespace BackupScript;
+    const QString shell =
+        QString::fromUtf8(content(backupLines("/opt/t/arkvo", "/d/P1(Tollivant).zip", "/d/",
+                                              "/b/P1(Tollivant).ZIP", Dialect::Shell),
+                                  Dialect::Shell));
+    const QString pause =
+        QStringLiteral("printf '%s\\n' 'Press Continue to go on . . .'; read -r answer");
+    QCOMPARE(shell, QStringList({"set +x", "echo '** Zipping Up Data **'",
+                                 "'/opt/t/arkvo' -a '/d/P1(Tollivant).zip' '/d/'",
+                                 "echo '*** Insert Removable Disc In Selected Drive ***'", pause,
+                                 "cp '/d/P1(Tollivant).zip' '/b/P1(Tollivant).ZIP'",
+                                 "echo '*** Done ***'", pause})
+                        .join('\n'));
+
+    const QByteArray command =
+        content(restoreLines("E:\\B\\P1(Tollivant).ZIP", "D:\\P1\\P1(Tollivant).ZIP",
+                             "C:\\T\\ARKVO.EXE", "D:\\P1\\", Dialect::Command),
+                Dialect::Command);
+    QCOMPARE(command,
+             QByteArray("@ECHO OFF\r\n"
+                        "ECHO ** Copying Data **\r\n"
+                        "COPY \"E:\\B\\P1(Tollivant).ZIP\" \"D:\\P1\\P1(Tollivant).ZIP\"\r\n"
+                        "\"C:\\T\\ARKVO.EXE\" -e -p \"D:\\P1\\P1(Tollivant).ZIP\" "
+                        "\"D:\\P1\\\"\r\n"
+                        "Echo *** Done ***\r\n"
+                        "Pause"));
+}
+
+void BackupRestoreTest::quotedPathsReachTheCommandUnchanged_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("blanks") << "/data/My Project/";
+    QTest::newRow("single quotes") << "/data/it's 'quoted''/";
+    QTest::newRow("double quotes") << "/data/\"P1\"/";
+    QTest::newRow("dollar") << "/data/$HOME ${PATH} $(id)/";
+    QTest::newRow("backticks") << "/data/`touch PWNED`/";
+    QTest::newRow("semicolon and more") << "/data/a; touch PWNED & b | c > d < e (f) *?[x]~/";
+    QTest::newRow("backslash") << "/data/a\\b\\'c/";
+    QTest::newRow("line break") << "/data/one\ntwo/";
+    QTest::newRow("non-ASCII") << QStringLiteral("/data/Baustelle Grünau – Süd/");
+}
+
+void BackupRestoreTest::quotedPathsReachTheCommandUnchanged() {
+    QFETCH(QString, path);
+    const QString script = w->root() + QStringLiteral("quote.sh");
+    QVERIFY(BackupScript::write(script, {"printf '%s' " + BackupScript::quotePath(path)}));
+    QProcess sh;
+    sh.setWorkingDirectory(m_scriptCwd);
+    sh.start(QStringLiteral("/bin/sh"), {script});
+    QVERIFY(sh.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(sh.readAllStandardOutput()), path);
+    QVERIFY(QDir(m_scriptCwd).isEmpty());
+}
+
+void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
+    const QStringList rows = databaseRows(m_data);
+    const QMap<QString, QByteArray> files = folderContent(m_data);
+
+    {
+        BackupScreen screen(*w->context);
+        screen.show();
+        QCOMPARE(screen.folderField()->text(), QDir::toNativeSeparators(w->sv.export_path));
+        w->ui.chooseNext(m_backup);
+        QVERIFY(press(screen.chooseButton()));
+        QCOMPARE(screen.folder(), m_backup);
+        QVERIFY(press(screen.actionButton()));
+        QCOMPARE(screen.messageLine()->text(), QStringLiteral("Back-Up Completed"));
+    }
+    QCOMPARE(w->ui.scriptsRun, QStringList{w->sv.tempdir + "BACKIT.sh"});
+    QVERIFY(m_scriptOutput.contains("** Zipping Up Data **"));
+    QVERIFY(m_scriptOutput.contains("*** Done ***"));
+    QVERIFY(QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
+    QVERIFY(QFileInfo::exists(m_data + "P1(Tollivant).zip"));
+    // The staging copy is gone; the live database's rows are as they were, plus today's date.
+    QCOMPARE(QDir(m_data).entryList({".Tollivant-*"}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+    QCOMPARE(w->sv.export_path, m_backup);
+    QCOMPARE(settingsFileLines(w->sv.inifile).value(1), m_backup);
+    QCOMPARE(BackupWarning::recordedDate(w->context->project()),
+             BackupWarning::dateText(QDate::currentDate(), false));
+    w->context->closeProject();
+
+    // Work goes on after the backup: rows and documents change.
+    {
+        Database &db = w->context->project();
+        db.execute(QStringLiteral("DELETE FROM POPNM WHERE NAMEREF LIKE 'C00%'"));
+        db.execute(QStringLiteral("UPDATE POPTQ SET DEALTWITH = 1"));
+        w->context->closeProject();
+    }
+    QVERIFY(QFile::remove(m_data + "Attachments/sheet 1.pdf"));
+    QVERIFY(writeFile(m_data + "Templates/TQ.DOC", "changed"));
+    QVERIFY(QDir(m_data + "IssueLists").removeRecursively());
+
+    w->sv.export_path = w->root();
+    w->ui.expect("Restore Data from Back-up", Ui::Answer::Yes, "Are You Sure");
+    w->ui.expect("Sorry - You Now Have To Exit and ReLoad Tollivant System", Ui::Answer::Ok,
+                 "Quit");
+    QString line;
+    QVERIFY(restoreFrom(m_backup, &line));
+    QVERIFY(w->ui.allMessagesShown());
+    QCOMPARE(line, QStringLiteral("Restore Completed"));
+    QVERIFY(w->ui.ended);
+    QCOMPARE(w->ui.scriptsRun.last(), w->sv.tempdir + "RESTIT.sh");
+    QCOMPARE(w->sv.export_path, m_backup);
+
+    QCOMPARE(databaseRows(m_data), rows);
+    QMap<QString, QByteArray> restored = folderContent(m_data);
+    // The archive copied in for the extraction stays in the data folder.
+    QVERIFY(restored.remove("P1(Tollivant).ZIP") == 1);
+    QCOMPARE(restored.keys(), files.keys());
+    QCOMPARE(restored, files);
+}
+
+void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
+    const QString odd = QStringLiteral("it's \"q\" $HOME `touch PWNED` ; touch PWNED & (x) $(id)");
+    makeProject(w->dataFolder(odd + " data"));
+    m_backup = w->root() + odd + " backups/";
+    QVERIFY(QDir().mkpath(m_backup));
+    const QString archiverFolder = w->root() + odd + " bin/";
+    QVERIFY(QDir().mkpath(archiverFolder));
+    QVERIFY(QFile::copy(testBin() + "/arkvo", archiverFolder + "arkvo"));
+    w->sv.zippath = archiverFolder;
+    const QStringList rows = databaseRows(m_data);
+    const QMap<QString, QByteArray> files = folderContent(m_data);
+
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    QVERIFY(QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
+    Database &db = w->context->project();
+    db.execute(QStringLiteral("DELETE FROM POPNM"));
+    w->context->closeProject();
+
+    w->ui.expect("Restore Data from Back-up", Ui::Answer::Yes);
+    w->ui.expect("Sorry - You Now Have To Exit", Ui::Answer::Ok);
+    QString line;
+    QVERIFY(restoreFrom(m_backup, &line));
+    QCOMPARE(line, QStringLiteral("Restore Completed"));
+    QCOMPARE(databaseRows(m_data), rows);
+    QMap<QString, QByteArray> restored = folderContent(m_data);
+    restored.remove("P1(Tollivant).ZIP");
+    QCOMPARE(restored, files);
+
+    // Nothing in the names ran as a command.
+    QDirIterator it(w->root(), {"PWNED*", "uid=*"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+    QVERIFY(!m_scriptOutput.contains("uid="));
+}
+
+void BackupRestoreTest::refusalsChangeNothing_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the data folder") << "PROJ1/"
+                                     << "Current and Back-Up Paths are the same!";
+    QTest::newRow("the data folder, other spelling") << "PROJ1/./"
+                                                     << "Current and Back-Up Paths are the same!";
+    QTest::newRow("below the data folder") << "PROJ1/IssueLists/"
+                                           << "Current and Back-Up Paths are the same!";
+    QTest::newRow("another project's folder") << "PROJ2/"
+                                              << "Tollivant Database Exists in Back-Up Path";
+    // A cancelled chooser leaves the current folder, the data folder with its database.
+    QTest::newRow("empty") << ""
+                           << "Tollivant Database Exists in Back-Up Path";
+}
+
+void BackupRestoreTest::refusalsChangeNothing() {
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    w->dataFolder("PROJ2");
+    ProjectDatabase::open(w->root() + "data/PROJ2/", true);
+    const QString chosen = folder.isEmpty() ? QString() : w->root() + "data/" + folder;
+    const QStringList rows = databaseRows(m_data);
+    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QString exportPath = w->sv.export_path;
+
+    for (const bool restore : {false, true}) {
+        w->ui.expect(message, Ui::Answer::Ok, "Error");
+        if (restore) {
+            QString line;
+            QVERIFY(!restoreFrom(chosen, &line));
+            QCOMPARE(line, QString());
+        } else {
+            BackupScreen screen(*w->context);
+            screen.show();
+            w->ui.chooseNext(chosen);
+            QVERIFY(press(screen.chooseButton()));
+            QVERIFY(press(screen.actionButton()));
+            QCOMPARE(screen.messageLine()->text(), QString());
+        }
+        QVERIFY(w->ui.allMessagesShown());
+    }
+    QVERIFY(w->ui.scriptsRun.isEmpty());
+    QCOMPARE(w->sv.export_path, exportPath);
+    QCOMPARE(databaseRows(m_data), rows);
+    QCOMPARE(folderContent(m_data), files);
+}
+
+void BackupRestoreTest::restoreRefusals() {
+    // No archive of this project in the folder.
+    QVERIFY(writeFile(m_backup + "P2(Tollivant).ZIP", "other project"));
+    w->ui.expect("Tollivant Can't find the Back-Up File \n[" + m_backup + "P1(Tollivant).ZIP]",
+                 Ui::Answer::Ok, "Error");
+    QVERIFY(!restoreFrom(m_backup));
+
+    // The user says No.
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    QVERIFY(QFile::rename(m_backup + "P1(Tollivant).ZIP", m_backup + "p1(tollivant).zip"));
+    w->ui.expect("Restore Data from Back-up", Ui::Answer::No, "Are You Sure");
+    QVERIFY(!restoreFrom(m_backup));
+
+    // Another copy of the program has the project open.
+    QProcess holder;
+    holder.start(testBin() + "/backupwriter", {m_data, "60"});
+    QVERIFY(holder.waitForReadyRead(20000));
+    w->ui.expect("Restore Data from Back-up", Ui::Answer::Yes);
+    w->ui.expect("Cannot Restore - the Project is in use by another User", Ui::Answer::Ok, "Error");
+    QVERIFY(!restoreFrom(m_backup));
+    holder.kill();
+    holder.waitForFinished();
+    QVERIFY(w->ui.allMessagesShown());
+    QCOMPARE(w->ui.scriptsRun.size(), 1); // the backup's
+    QVERIFY(Restore::databaseOpens(m_data));
+    QVERIFY(QFileInfo::exists(m_data + ProjectDatabase::containerName));
+}
+
+void BackupRestoreTest::failedArchiverIsUnsuccessful() {
+    const QString failing = w->root() + "failing-archiver";
+    QVERIFY(writeFile(failing, "#!/bin/sh\necho broken >&2\nexit 1\n"));
+    QFile::setPermissions(failing, QFile::permissions(failing) | QFile::ExeOwner);
+    w->sv.zippath = w->root();
+    w->sv.zipexe = "failing-archiver";
+    // A stale archive of an earlier backup must not count as this one.
+    QVERIFY(writeFile(m_backup + "P1(Tollivant).ZIP", "earlier"));
+
+    BackupScreen screen(*w->context);
+    screen.show();
+    screen.setFolder(m_backup);
+    QVERIFY(press(screen.actionButton()));
+    QCOMPARE(screen.messageLine()->text(), QStringLiteral("Back-Up Unsuccessful"));
+    QVERIFY(!QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
+    QCOMPARE(BackupWarning::recordedDate(w->context->project()), QString());
+    QCOMPARE(w->sv.export_path, m_backup);
+}
+
+void BackupRestoreTest::backupWithoutBackupRowRecordsNothing() {
+    w->context->project().execute(
+        QStringLiteral("DELETE FROM POPPM WHERE DESIGNATOR = '0' AND CODE = 'BK'"));
+    w->context->closeProject();
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    QCOMPARE(w->context->project()
+                 .scalar(QStringLiteral("SELECT count(*) FROM POPPM WHERE CODE = 'BK'"))
+                 .toInt(),
+             0);
+}
+
+void BackupRestoreTest::backupWhileAnotherCopyWritesIsConsistent() {
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(testBin() + "/backupwriter", {m_data, "120"});
+    QVERIFY(writer.waitForStarted(10000));
+    QVERIFY(writer.waitForReadyRead(20000));
+    QVERIFY(writer.readAll().contains("writing"));
+    const auto writtenSoFar = [this] {
+        auto db = Database::open(ProjectDatabase::find(m_data), Database::Mode::ReadOnly);
+        return SystemParameters::getDescByRef(*db, "0", "ZZ").trimmed().toLongLong();
+    };
+    const qint64 before = writtenSoFar();
+
+    const Backup::Outcome outcome = backUp(m_backup);
+    const qint64 after = writtenSoFar();
+    writer.kill();
+    writer.waitForFinished();
+    QCOMPARE(outcome, Backup::Outcome::Completed);
+    QVERIFY2(after > before, "the other copy went on writing during the backup");
+
+    const QString extracted = extractToNewFolder(m_backup + "P1(Tollivant).ZIP");
+    QVERIFY(!extracted.isEmpty());
+    QCOMPARE(QDir(extracted).entryList({"*journal*"}, QDir::Files | QDir::Hidden), QStringList());
+    auto db = Database::open(extracted + ProjectDatabase::containerName, Database::Mode::ReadOnly);
+    QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    const qint64 companies =
+        db->scalar("SELECT count(*) FROM POPNM WHERE NAMEREF LIKE 'W%'").toLongLong();
+    QCOMPARE(QString::number(companies), SystemParameters::getDescByRef(*db, "0", "ZZ").trimmed());
+    QVERIFY(companies >= before);
+}
+
+void BackupRestoreTest::failedExtractionPutsTheDatabaseBack_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::newRow("damaged archive") << QByteArray("PK\x03\x04 this is no zip at all", 24);
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("archive without the database") << QByteArray("other");
+    QTest::newRow("database that does not open") << QByteArray("broken");
+}
+
+void BackupRestoreTest::failedExtractionPutsTheDatabaseBack() {
+    QFETCH(QByteArray, archive);
+    const QStringList rows = databaseRows(m_data);
+    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QByteArray container = readFile(m_data + ProjectDatabase::containerName);
+    const QString target = m_backup + "P1(Tollivant).ZIP";
+    if (archive == "other" || archive == "broken") {
+        // A real archive of a folder whose database is missing or is not one.
+        const QString source = w->root() + "source/";
+        QVERIFY(writeFile(source + "readme.txt", "from the archive"));
+        if (archive == "broken")
+            QVERIFY(writeFile(source + ProjectDatabase::containerName, QByteArray(8192, 'x')));
+        QProcess arkvo;
+        arkvo.start(testBin() + "/arkvo", {"-a", target, source});
+        QVERIFY(arkvo.waitForFinished(60000));
+        QCOMPARE(arkvo.exitCode(), 0);
+    } else {
+        QVERIFY(writeFile(target, archive));
+    }
+
+    w->ui.expect("Restore Data from Back-up", Ui::Answer::Yes);
+    w->ui.expect("The Back-Up File could not be restored.\nThe project's data files have been put "
+                 "back as they were.",
+                 Ui::Answer::Ok, "Error");
+    w->ui.expect("Sorry - You Now Have To Exit and ReLoad Tollivant System", Ui::Answer::Ok,
+                 "Quit");
+    QString line;
+    QVERIFY(restoreFrom(m_backup, &line));
+    QVERIFY(w->ui.allMessagesShown());
+    QCOMPARE(line, QStringLiteral("Restore Unsuccessful"));
+
+    QCOMPARE(readFile(m_data + ProjectDatabase::containerName), container);
+    QCOMPARE(databaseRows(m_data), rows);
+    QMap<QString, QByteArray> now = folderContent(m_data);
+    now.remove("P1(Tollivant).ZIP");
+    QMap<QString, QByteArray> expected = files;
+    if (archive == "other" || archive == "broken")
+        expected.insert("readme.txt", "from the archive"); // extracted over the old one
+    QCOMPARE(now, expected);
+}
+
+QTEST_MAIN(BackupRestoreTest)
+#include "tst_backuprestore.moc"
