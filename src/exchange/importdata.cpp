@@ -37,7 +37,7 @@ QString wrongValueSql(const FieldDef &field) {
             QStringLiteral("substr(%1, 1, 4) || '-' || substr(%1, 5, 2) || '-' || substr(%1, 7, 2)")
                 .arg(c);
         return QStringLiteral("typeof(%1) <> 'text' OR (trim(%1) <> '' AND (length(%1) <> 8 OR "
-                              "%1 GLOB '*[^0-9]*' OR date(%2) IS NOT %2))")
+                              "%1 GLOB '*[^0-9]*' OR date(%2, '+0 days') IS NOT %2))")
             .arg(c, iso);
     }
     case FieldType::Logical:
