@@ -7,6 +7,7 @@
 #include "holderprocess.h"
 #include "shell/errors.h"
 #include "shell/filelocks.h"
+#include "shell/mainloop.h"
 #include "shell/pathprocs.h"
 #include "workplace.h"
 
@@ -370,6 +371,37 @@ private slots:
         QVERIFY(removeStaleLock(folder + ProjectDatabase::lockFileName));
         QCOMPARE(runAutomatic(), int(QDialog::Accepted));
         QVERIFY(ProjectDatabase::exists(folder));
+    }
+
+    void folderLockedByAnotherCopyIsRefusedUntilThatCopyStops() {
+        w->makeProjectDatabase(folder);
+        int picks = 0;
+        w->ui.fakeScreen(QStringLiteral("PICKDATA"), [&](const QVariantList &) {
+            w->sv.datalocation = picks++ % 2 == 0 ? folder : QString();
+            return 0;
+        });
+        w->ui.fakeScreen(QStringLiteral("MENUMAIN"), [](const QVariantList &) { return 0; });
+        HolderProcess other;
+        QVERIFY(other.start({QStringLiteral("lock"), folder}));
+        w->ui.expect(QStringLiteral("System Is Locked - Try Later"), Ui::Answer::Ok,
+                     folder + QStringLiteral("LOCKED.DCT exists"));
+        {
+            MainLoop loop(*w->context);
+            QVERIFY(!survive([&] { loop.run(); }));
+        }
+        QCOMPARE(w->ui.screensOpened, QStringList{QStringLiteral("PICKDATA")});
+
+        // The other copy crashes; the next start removes its lock file without a word.
+        other.kill();
+        w->ui.ended = false;
+        w->ui.screensOpened.clear();
+        picks = 0;
+        {
+            MainLoop loop(*w->context);
+            QVERIFY(!survive([&] { loop.run(); }));
+        }
+        QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "MENUMAIN", "PICKDATA"}));
+        QVERIFY(findEntryNoCase(folder, ProjectDatabase::lockFileName).isEmpty());
     }
 
     void killedBuildLeavesNoDatabase() {

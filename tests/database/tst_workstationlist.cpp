@@ -1,4 +1,5 @@
 #include "database/finddatascreen.h"
+#include "database/freetable.h"
 #include "database/maketablesscreen.h"
 #include "database/newprojectscreen.h"
 #include "database/pickdatascreen.h"
@@ -473,6 +474,14 @@ private slots:
 
     void fromAnEmptyWorkstationToTheMainMenuAndBack() {
         QDir(w->sv.doclocation).removeRecursively();
+        // Default query types saved from a project of the current structure: the new database
+        // drops their financial labels, and the upgrade gives them the standard texts.
+        const TableDef &types = Schema::table(QStringLiteral("POPTQTYP"));
+        QDir().mkpath(w->sv.whereami + QStringLiteral("DEFAULTS"));
+        Record type(types);
+        type.set(QStringLiteral("CODE"), QStringLiteral("TQ"))
+            .set(QStringLiteral("VALUEEST"), QStringLiteral("Own label"));
+        FreeTable::write(w->sv.whereami + QStringLiteral("DEFAULTS/POPTQTYP.DBF"), types, {type});
         const QString project = w->sv.base_path + QStringLiteral("HOSP1/");
         int passes = 0;
         onPick = [&](QDialog &d) {
@@ -514,8 +523,11 @@ private slots:
             return d.result();
         });
         QString version;
+        QString label;
         w->ui.fakeScreen(QStringLiteral("MENUMAIN"), [&](const QVariantList &) {
-            version = StructureCheck::databaseVersion(w->context->project());
+            Database &db = w->context->project();
+            version = StructureCheck::databaseVersion(db);
+            label = Tables::selectOne(db, types)->trimmed(QStringLiteral("VALUEEST"));
             return 0;
         });
         MainLoop loop(*w->context);
@@ -523,6 +535,7 @@ private slots:
         QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "NEWPROJ", "DATAMAKE", "MAKETABL",
                                                    "STRUCTUR", "MENUMAIN", "PICKDATA"}));
         QCOMPARE(version, QStringLiteral("1.02"));
+        QCOMPARE(label, QStringLiteral("Estimated Value"));
         QVERIFY(upgradeText.contains(QStringLiteral("Updating structure to: 1.01\n"
                                                     "Updating structure to: 1.02\n"
                                                     "Update Completed")));
