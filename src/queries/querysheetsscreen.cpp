@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,6 +102,12 @@ QWidget *QuerySheetsScreen::buildList() {
     header->resizeSection(SheetListModel::TickColumn, unit * 3);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { listRowChanged(current.row()); });
+    connect(m_model, &SheetListModel::sheetGone, this, [this] {
+        selectCurrentRow();
+        showCurrent();
+    });
+    // Space ticks or clears the current sheet, wherever the cursor stands in its row.
+    m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 
     auto *navigation = new QHBoxLayout;
@@ -277,6 +284,7 @@ void QuerySheetsScreen::buildCommands() {
         makeButton(this, QStringLiteral("Financial Details"), QStringLiteral("financialButton"));
     for (QPushButton *b : {m_addSheet, m_edit, m_delete, m_save, m_abandon, m_financial})
         row->addWidget(b);
+    // The report and print buttons take their places here.
     m_printSlot = new QHBoxLayout;
     m_printSlot->setObjectName(QStringLiteral("printSlot"));
     row->addLayout(m_printSlot);
@@ -289,6 +297,17 @@ void QuerySheetsScreen::buildCommands() {
     connect(m_save, &QPushButton::clicked, this, &QuerySheetsScreen::save);
     connect(m_abandon, &QPushButton::clicked, this, &QuerySheetsScreen::abandon);
     connect(m_financial, &QPushButton::clicked, this, &QuerySheetsScreen::openFinancialDetails);
+}
+
+bool QuerySheetsScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && !m_editing) {
+            m_model->toggleTick(m_list->currentIndex().row());
+            return true;
+        }
+    }
+    return ScreenBase::eventFilter(watched, event);
 }
 
 void QuerySheetsScreen::activated() {
@@ -447,7 +466,8 @@ void QuerySheetsScreen::applyLabels() {
     for (int i = 0; i < 2; ++i) {
         Page &p = m_page[i];
         const QString text = caption(p.textField, p.textCaption);
-        m_pages->setTabText(i, text);
+        if (m_pages->tabText(i) != text)
+            m_pages->setTabText(i, text);
         m_pages->setTabEnabled(i, !text.isEmpty());
         const QString label = caption(p.labelField, QStringLiteral("Actionee"));
         p.label->setText(label);

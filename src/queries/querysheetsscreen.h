@@ -55,6 +55,7 @@ public:
 
 protected:
     void activated() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Page;

@@ -196,11 +196,18 @@ bool SheetListModel::setData(const QModelIndex &index, const QVariant &value, in
     const SheetKey key = keyAt(row);
     if (!QuerySheets::setDealtWith(m_database(), key, ticked)) {
         reload();
-        emit tickStored(key, ticked);
+        emit sheetGone(key);
         return false;
     }
     m_entries[size_t(row)].dealt = ticked ? 1 : 0;
     emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
     emit tickStored(key, ticked);
     return true;
+}
+
+bool SheetListModel::toggleTick(int row) {
+    if (row < 0 || row >= sheetCount())
+        return false;
+    return setData(index(row, TickColumn), dealtWith(row) ? Qt::Unchecked : Qt::Checked,
+                   Qt::CheckStateRole);
 }

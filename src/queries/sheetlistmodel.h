@@ -54,9 +54,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
+    // Ticks or clears the box of a row as the user does; false when it could not be stored.
+    bool toggleTick(int row);
+
 signals:
-    // A tick was changed and stored (or found gone: then the list was loaded anew).
+    // A tick was changed and stored.
     void tickStored(const SheetKey &key, bool dealtWith);
+    // A tick could not be stored because another workstation deleted the sheet; the list has
+    // been loaded anew.
+    void sheetGone(const SheetKey &key);
 
 private:
     struct Entry {

@@ -137,6 +137,20 @@ private slots:
         QVERIFY(!f->sheet(tq1).flag("DEALTWITH"));
         // The recipients keep their own flags.
         QCOMPARE(f->count("POPTQACT", "WHERE DEALTWITH = 1"), qint64(0));
+
+        // Space in the list ticks the current sheet.
+        auto *list = w<QTableView>(s.get(), "sheetList");
+        list->setCurrentIndex(m->index(3, 0));
+        QCOMPARE(s->currentSheet(), xyz1);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(f->sheet(xyz1).flag("DEALTWITH"));
+
+        // A sheet deleted meanwhile stores nothing; the list and the current sheet follow.
+        QuerySheets::remove(f->db(), xyz1);
+        QVERIFY(!m->setData(m->index(3, 3), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(s->currentSheet(), tq2);
+        QCOMPARE(list->currentIndex().row(), 2);
     }
 
     void modes_data() {

@@ -122,6 +122,22 @@ private slots:
         QVERIFY(grid(s.get(), 1)->rows().isEmpty());
     }
 
+    void theMainMenusWorkingListsAreFilled() {
+        f->addRecipient(sheet, "A", "ABC");
+        f->addRecipient(sheet, " ", "DEF");
+        RecipientWorkLists lists;
+        qsizetype actionees = -1, further = -1;
+        f->w->ui.onScreen("TQSHEETS", [&](QDialog &d) {
+            actionees = lists.actionees.size();
+            further = lists.further.size();
+            static_cast<ScreenBase &>(d).closeButton()->click();
+            return 0;
+        });
+        f->w->ui.openScreen("TQSHEETS", {QVariant::fromValue(&lists)});
+        QCOMPARE(actionees, 1);
+        QCOMPARE(further, 1);
+    }
+
     void firstLineOfTheComments_data() {
         QTest::addColumn<QString>("comments");
         QTest::addColumn<QString>("shown");
