@@ -33,9 +33,9 @@ QString wrongValueSql(const FieldDef &field) {
     case FieldType::Memo:
         return QStringLiteral("typeof(%1) <> 'text'").arg(c);
     case FieldType::Date: {
-        const QString iso =
-            QStringLiteral("substr(%1, 1, 4) || '-' || substr(%1, 5, 2) || '-' || substr(%1, 7, 2)")
-                .arg(c);
+        const QString iso = QStringLiteral("substr(%1, 1, 4) || '-' || substr(%1, 5, 2) || '-' || "
+                                           "substr(%1, 7, 2)")
+                                .arg(c);
         return QStringLiteral("typeof(%1) <> 'text' OR (trim(%1) <> '' AND (length(%1) <> 8 OR "
                               "%1 GLOB '*[^0-9]*' OR date(%2, '+0 days') IS NOT %2))")
             .arg(c, iso);
@@ -274,7 +274,8 @@ Outcome run(AppContext &context, const QString &folder, const QList<Group> &chos
                     [&](Group group) { return chosen.contains(group); });
     if (anyChosen && !context.takeProjectExclusively(exclusive)) {
         context.ui.message({QStringLiteral("Problem"),
-                            QStringLiteral("Cannot Import - the Project is in use by another User"),
+                            QStringLiteral("Cannot Import - the Project is in use by another "
+                                           "User"),
                             Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
     } else {
         for (const Group group : ExchangeFiles::allGroups()) {

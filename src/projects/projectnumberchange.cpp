@@ -138,8 +138,8 @@ FolderMove proposeMove(const QString &datalocation, const QString &oldNumber,
         return move;
     move.oldPath = withoutTrailingBlanks(datalocation);
     move.newPath = QString(move.oldPath).replace(from, to);
-    move.offered =
-        !QFileInfo::exists(folderName(move.newPath)) && QFileInfo(folderName(move.oldPath)).isDir();
+    const bool newExists = QFileInfo::exists(folderName(move.newPath));
+    move.offered = !newExists && QFileInfo(folderName(move.oldPath)).isDir();
     return move;
 }
 

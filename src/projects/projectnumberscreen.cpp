@@ -86,11 +86,9 @@ void ProjectNumberScreen::change() {
     }
 
     const FolderMove move = proposeMove(sv().datalocation, sv().project, number);
+    const QString question = tr("Attempt to Change Data Location:\nFrom:%1\nTo:%2");
     if (move.offered &&
-        ui().message(
-            {tr("Change Data Location"),
-             tr("Attempt to Change Data Location:\nFrom:%1\nTo:%2").arg(move.oldPath, move.newPath),
-             Ui::Buttons::YesNo, Ui::Icon::Warning, Ui::Answer::Yes}) == Ui::Answer::Yes) {
+        ui().ask(tr("Change Data Location"), question.arg(move.oldPath, move.newPath))) {
         const QString manually =
             tr("Unable to change Data Location.\n\nIf you need to do this you will have to do it "
                "manually.");

@@ -171,7 +171,8 @@ class TestExchange : public QObject {
     }
 
     std::unique_ptr<QDialog> openScreen(const char *name) {
-        auto screen = ScreenRegistry::instance().create(QString::fromLatin1(name), *w->context, {});
+        const ScreenRegistry &screens = ScreenRegistry::instance();
+        auto screen = screens.create(QString::fromLatin1(name), *w->context, {});
         screen->show();
         return screen;
     }
@@ -615,7 +616,8 @@ private slots:
             QStringList({padded(projectOwnRef, 8) + "|" + padded("Target Project", 50),
                          "ACME    |" + padded("First", 50), "acme    |" + padded("Lower", 50)}));
         QCOMPARE(rows("POPTQTYP", {"CODE", "DESC"}), QStringList({"TQ |" + padded("First", 30)}));
-        QCOMPARE(SystemParameters::getDescByRef(db(), "0", "-1").trimmed(), QStringLiteral("1.02"));
+        const QString version = SystemParameters::getDescByRef(db(), "0", "-1").trimmed();
+        QCOMPARE(version, QStringLiteral("1.02"));
     }
 
     // A project record file without records still leaves the project its number and title.
