@@ -18,6 +18,9 @@ namespace Arkvo {
 
 namespace {
 
+// zlib's level 6, the level Info-ZIP uses by default: libzip's own default is the slowest.
+constexpr zip_uint32_t deflateLevel = 6;
+
 struct Item {
     fs::path source;
     std::string name; // relative to the folder, '/'-separated
@@ -90,7 +93,7 @@ void writeZip(const fs::path &path, const std::vector<Item> &items, const fs::pa
             index = zip_file_add(zip.get(), item.name.c_str(), source, ZIP_FL_ENC_GUESS);
             if (index < 0)
                 zip_source_free(source);
-            else if (zip_set_file_compression(zip.get(), index, ZIP_CM_DEFLATE, 0) < 0)
+            else if (zip_set_file_compression(zip.get(), index, ZIP_CM_DEFLATE, deflateLevel) < 0)
                 index = -1;
         }
         if (index < 0)
