@@ -34,6 +34,9 @@
 #include "querytypes/financiallabelsscreen.h"
 #include "querytypes/narrativesscreen.h"
 #include "querytypes/querytypesscreen.h"
+#include "reports/daterangescreen.h"
+#include "reports/registerreportscreen.h"
+#include "reports/sheetlayoutscreen.h"
 #include "shell/mainmenuscreen.h"
 #include "shell/splashscreen.h"
 
@@ -72,6 +75,9 @@ void registerAllScreens() {
     r.add("ADDTQACB", ScreenRegistry::make<AddFurtherRecipientScreen>());
     r.add("TQCOMM", ScreenRegistry::make<CommentsScreen>());
     r.add("FINDQSHT", ScreenRegistry::make<FindSheetScreen>());
+    r.add("PRNTQSHT", ScreenRegistry::make<RegisterReportScreen>());
+    r.add("SELDATES", ScreenRegistry::make<DateRangeScreen>());
+    r.add("TQSELE", ScreenRegistry::make<SheetLayoutScreen>());
     r.add("OTHUTILS", ScreenRegistry::make<UtilitiesScreen>());
     r.add("ZIPLOC", ScreenRegistry::make<ArchiverSettingsScreen>());
     r.add("MAILLOC", ScreenRegistry::make<MailSettingsScreen>());

@@ -1,0 +1,461 @@
+#include "reports/registerlayouts.h"
+
+#include "companies/companylookups.h"
+#include "queries/financialdetails.h"
+#include "queries/querystatus.h"
+#include "querytypes/querytypes.h"
+#include "reports/registerselection.h"
+#include "reports/reportbands.h"
+#include "reports/reportmetrics.h"
+#include "reports/reporttable.h"
+#include "reports/sheetreportparts.h"
+#include "shell/sharedvalues.h"
+
+#include <QMap>
+#include <memory>
+
+namespace Parts = SheetReportParts;
+
+namespace {
+
+constexpr qreal padding = 1;
+const QColor headingFill(220, 220, 220);
+const QColor overdueColour(176, 0, 0);
+
+const ReportTextStyle cellStyle = ReportTextStyle().withSize(8);
+const ReportTextStyle headingStyle = cellStyle.withBold();
+const ReportTextStyle captionStyle = cellStyle.withBold().withColor(QColor(70, 70, 70));
+
+QString registerTitle(const ReportContext &context) {
+    const SharedValues *sv = context.values;
+    QString title = sv ? sv->tq_label.trimmed() : QString();
+    if (title.isEmpty())
+        title = QStringLiteral("Query Register");
+    const QString second = sv ? sv->repttitle.trimmed() : QString();
+    return second.isEmpty() ? title : title + QStringLiteral(" - ") + second;
+}
+
+// Heading (logo, top and second line, As-at date) and footer of every register report.
+void setUpPage(ReportDocument &doc, const ReportContext &context) {
+    const SharedValues *sv = context.values;
+    ReportHeading heading;
+    heading.logo = context.logo;
+    heading.topLine = sv ? sv->tq_label.trimmed() : QString();
+    if (heading.topLine.isEmpty())
+        heading.topLine = QStringLiteral("Query Register");
+    heading.secondLine = sv ? sv->repttitle.trimmed() : QString();
+    heading.rightText = QStringLiteral("As at ") + Parts::dateText(Parts::asAt(context), context);
+    doc.setPageHeader(ReportBands::pageHeader(heading, doc.contentWidth()));
+    doc.setPageFooter(Parts::pageFooter(context, doc.contentWidth()));
+}
+
+// The line under the heading that says what the report covers.
+void addScope(ReportDocument &doc, const ReportContext &context, const QString &code,
+              const Record &type) {
+    QString text = QStringLiteral("Type: ") + code.trimmed();
+    const QString desc = type.trimmed(QStringLiteral("DESC"));
+    if (!desc.trimmed().isEmpty())
+        text += QStringLiteral(" ") + desc;
+    const QString originator =
+        context.parameters.value(QStringLiteral("originator")).toString().trimmed();
+    if (originator.isEmpty()) {
+        text += QStringLiteral("    Originators: all");
+    } else {
+        text += QStringLiteral("    ") +
+                Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")) +
+                QStringLiteral(": ") + originator;
+        if (context.database) {
+            const QString name = Parts::trimmedEnd(
+                CompanyLookups::getNameByRef(*context.database, padded(originator, 8)));
+            if (!name.trimmed().isEmpty())
+                text += QStringLiteral(" ") + name;
+        }
+    }
+    const qsizetype count = context.records.size();
+    text += count == 1 ? QStringLiteral("    1 sheet") : QStringLiteral("    %1 sheets").arg(count);
+    ReportBand band;
+    band.addText(0, 0, doc.contentWidth(), text, ReportTextStyle().withSize(9).withBold());
+    band.setBottomSpacing(2);
+    doc.addBand(band);
+}
+
+struct Column {
+    QString title;
+    qreal width = 20;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// Widths scaled so that the columns fill the given width.
+void fitColumns(QList<Column> &columns, qreal width) {
+    qreal total = 0;
+    for (const Column &c : columns)
+        total += c.width;
+    if (total <= 0)
+        return;
+    const qreal factor = width / total;
+    for (Column &c : columns)
+        c.width *= factor;
+}
+
+// A row of ruled cells at the top of a band; returns the row's height. Each cell's text wraps
+// in its column; `styles` may give a cell its own style. A filled row is measured first, so
+// that its fill lies under the text.
+qreal addCells(ReportBand &band, const QList<Column> &columns, const QStringList &cells,
+               const ReportTextStyle &style, const QMap<int, ReportTextStyle> &styles = {},
+               const QColor &fill = {}) {
+    const auto styleOf = [&](int c) {
+        return styles.value(c, style).withAlignment(columns.at(c).alignment);
+    };
+    qreal bottom = ReportMetrics::lineHeight(style) + padding;
+    qreal total = 0;
+    for (const Column &c : columns)
+        total += c.width;
+    if (fill.isValid()) {
+        for (int c = 0; c < columns.size(); ++c) {
+            bottom = qMax(bottom,
+                          padding + ReportMetrics::textHeight(cells.value(c), styleOf(c),
+                                                              columns.at(c).width - 2 * padding));
+        }
+        band.addBox(QRectF(0, 0, total, bottom + padding), ReportBoxStyle::filled(fill));
+    }
+    qreal x = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        const Column &column = columns.at(c);
+        bottom = qMax(bottom, band.addText(x + padding, padding, column.width - 2 * padding,
+                                           cells.value(c), styleOf(c)));
+        x += column.width;
+    }
+    const qreal height = bottom + padding;
+    x = 0;
+    for (const Column &column : columns) {
+        band.addBox(QRectF(x, 0, column.width, height));
+        x += column.width;
+    }
+    return height;
+}
+
+ReportBand headingBand(const QList<Column> &columns) {
+    QStringList titles;
+    for (const Column &c : columns)
+        titles << c.title;
+    ReportBand band;
+    addCells(band, columns, titles, headingStyle, {}, headingFill);
+    band.setKeepWithNext(true);
+    return band;
+}
+
+// Lines of GET_TQACTION, without the recipients who have dealt with the sheet when they are
+// excluded.
+QString actionees(Database &db, const Record &sheet, const QString &level, bool excludeDealt) {
+    const QString text = QueryStatus::getTqAction(db, sheet.text(QStringLiteral("TYPE")),
+                                                  sheet.text(QStringLiteral("MADEBY")),
+                                                  sheet.text(QStringLiteral("QUERYNO")), level);
+    if (!excludeDealt)
+        return text;
+    QStringList kept;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (!line.startsWith(u'*'))
+            kept << line;
+    }
+    return kept.join(QStringLiteral("\r\n"));
+}
+
+void addStatusSummary(ReportDocument &doc, const ReportContext &context,
+                      const QMap<QString, int> &counts, bool markedDealt) {
+    doc.addSpace(4);
+    ReportBand heading;
+    heading.addText(0, 0, doc.contentWidth(),
+                    QStringLiteral("Summary as at ") +
+                        Parts::dateText(Parts::asAt(context), context),
+                    ReportTextStyle().withSize(10).withBold());
+    heading.setBottomSpacing(1.5);
+    heading.setKeepWithNext(true);
+    doc.addBand(heading);
+
+    ReportTable table(
+        {{QStringLiteral("Status"), 60}, {QStringLiteral("Sheets"), 20, Qt::AlignRight, true, 0}});
+    table.setTextStyle(ReportTextStyle().withSize(9));
+    table.setHeadingStyle(ReportTextStyle().withSize(9).withBold());
+    table.setTotalStyle(ReportTextStyle().withSize(9).withBold());
+    table.setTotalLabel(QStringLiteral("Total"));
+    for (const QString &word : Parts::statusWords())
+        table.addRow({word, QString::number(counts.value(word))});
+    table.appendTo(doc);
+
+    if (markedDealt) {
+        ReportBand note;
+        note.addText(0, 1.5, doc.contentWidth(),
+                     QStringLiteral("* the recipient has dealt with the sheet"),
+                     ReportTextStyle().withSize(8).withItalic());
+        doc.addBand(note);
+    }
+}
+
+} // namespace
+
+QString RegisterSheetLayout::title(const ReportContext &context) const {
+    return registerTitle(context);
+}
+
+ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
+    ReportDocument doc(context.pageSetup);
+    setUpPage(doc, context);
+    const qreal width = doc.contentWidth();
+    const SharedValues *sv = context.values;
+    const bool full = sv && sv->detlflg;
+    const bool excludeDealt = sv && sv->excldealtwith;
+    const QDate asAt = Parts::asAt(context);
+    const QString code = Parts::typeCode(context);
+    const Record type = Parts::typeRow(context, code);
+    const WorkingCalendar calendar = Parts::calendar(context);
+    addScope(doc, context, code, type);
+
+    // A column is printed when its label is not empty and, in the simple form, when the type
+    // includes it in the simplified layout.
+    const auto included = [&](const QString &field) {
+        if (type.trimmed(field).trimmed().isEmpty())
+            return false;
+        const QString flag = QueryTypes::simplifiedFlagField(field);
+        return full || flag.isEmpty() || type.flag(flag);
+    };
+    enum class Kind { Reference, Originator, Mcino, Date, Status, Late, Actionees, Further };
+    struct Printed {
+        Kind kind;
+        QString field;
+    };
+    QList<Column> columns;
+    QList<Printed> printed;
+    const auto add = [&](Kind kind, const QString &title, qreal w, const QString &field = {},
+                         Qt::Alignment alignment = Qt::AlignLeft) {
+        columns.append({title, w, alignment});
+        printed.append({kind, field});
+    };
+    add(Kind::Reference, Parts::label(type, QStringLiteral("QUERYNO"), QStringLiteral("Query No")),
+        24);
+    add(Kind::Originator,
+        Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")), 20);
+    if (included(QStringLiteral("MCINO")))
+        add(Kind::Mcino, type.trimmed(QStringLiteral("MCINO")), 24, QStringLiteral("MCINO"));
+    for (const QString &field : RegisterSelection::dateFields()) {
+        if (included(field))
+            add(Kind::Date, type.trimmed(field), 19, field);
+    }
+    add(Kind::Status, QStringLiteral("Status"), 34);
+    add(Kind::Late, QStringLiteral("Days Late"), 15, {}, Qt::AlignRight);
+    if (included(QStringLiteral("ACTION")))
+        add(Kind::Actionees, type.trimmed(QStringLiteral("ACTION")), 24);
+    if (included(QStringLiteral("ACTIONBY")))
+        add(Kind::Further, type.trimmed(QStringLiteral("ACTIONBY")), 24);
+    fitColumns(columns, width);
+    int statusColumn = -1;
+    for (int c = 0; c < printed.size(); ++c) {
+        if (printed.at(c).kind == Kind::Status)
+            statusColumn = c;
+    }
+
+    const auto heading = std::make_shared<ReportBand>(headingBand(columns));
+    doc.addBand(*heading);
+
+    // The texts of the full form, each under its label.
+    struct Block {
+        QString caption;
+        QString field;
+    };
+    QList<Block> blocks;
+    if (full) {
+        for (const QString &field : {QStringLiteral("DETAILS"), QStringLiteral("FURTHER")}) {
+            const QString caption = type.trimmed(field);
+            if (!caption.trimmed().isEmpty())
+                blocks.append({caption, field});
+        }
+    }
+    const qreal captionWidth = 45;
+
+    Parts::References references(context.database);
+    QMap<QString, int> counts;
+    bool markedDealt = false;
+    for (const Record &sheet : context.records) {
+        const QString status = Parts::status(sheet, asAt);
+        counts[Parts::statusWord(status)] += 1;
+        QStringList cells;
+        for (const Printed &p : printed) {
+            switch (p.kind) {
+            case Kind::Reference:
+                cells << references.of(sheet);
+                break;
+            case Kind::Originator:
+                cells << sheet.trimmed(QStringLiteral("MADEBY"));
+                break;
+            case Kind::Mcino:
+                cells << sheet.trimmed(QStringLiteral("MCINO"));
+                break;
+            case Kind::Date:
+                cells << Parts::dateText(sheet.date(p.field), context);
+                break;
+            case Kind::Status:
+                cells << status;
+                break;
+            case Kind::Late:
+                cells << Parts::daysLate(calendar, sheet, asAt);
+                break;
+            case Kind::Actionees:
+            case Kind::Further: {
+                const QString text =
+                    context.database ? actionees(*context.database, sheet,
+                                                 p.kind == Kind::Actionees ? QStringLiteral("A")
+                                                                           : QStringLiteral(" "),
+                                                 excludeDealt)
+                                     : QString();
+                markedDealt =
+                    markedDealt || text.startsWith(u'*') || text.contains(QStringLiteral("\n*"));
+                cells << text;
+                break;
+            }
+            }
+        }
+        QMap<int, ReportTextStyle> styles;
+        if (statusColumn >= 0 && status.startsWith(QStringLiteral("Overdue")))
+            styles.insert(statusColumn, cellStyle.withColor(overdueColour));
+
+        ReportBand band;
+        qreal y = addCells(band, columns, cells, cellStyle, styles);
+        if (full) {
+            QList<std::pair<QString, QString>> texts;
+            for (const Block &b : blocks)
+                texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
+            if (context.database) {
+                texts.append({QStringLiteral("Remarks"),
+                              Parts::trimmedEnd(QueryStatus::getTqRemarks(
+                                  *context.database, sheet.text(QStringLiteral("TYPE")),
+                                  sheet.text(QStringLiteral("MADEBY")),
+                                  sheet.text(QStringLiteral("QUERYNO")), QString()))});
+            }
+            y += 0.8;
+            for (const auto &[caption, text] : texts) {
+                if (text.trimmed().isEmpty())
+                    continue;
+                const qreal left = band.addText(padding, y, captionWidth - padding,
+                                                caption + QStringLiteral(":"), captionStyle);
+                const qreal right =
+                    band.addText(captionWidth, y, width - captionWidth - padding, text, cellStyle);
+                y = qMax(left, right) + 0.8;
+            }
+            band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
+            band.setBottomSpacing(1.2);
+        }
+        band.setContinuationHeader(heading);
+        doc.addBand(band);
+    }
+    addStatusSummary(doc, context, counts, markedDealt);
+    return doc;
+}
+
+QString FinancialRegisterLayout::name() const {
+    switch (m_figures) {
+    case Figures::CostAndValue:
+        return QStringLiteral("PRNFININT");
+    case Figures::CostOnly:
+        return QStringLiteral("PRNFINEXT");
+    case Figures::ValueOnly:
+        return QStringLiteral("PRNFINVAL");
+    }
+    return {};
+}
+
+QString FinancialRegisterLayout::title(const ReportContext &context) const {
+    switch (m_figures) {
+    case Figures::CostAndValue:
+        return registerTitle(context) + QStringLiteral(" (Cost & Value)");
+    case Figures::CostOnly:
+        return registerTitle(context) + QStringLiteral(" (Cost)");
+    case Figures::ValueOnly:
+        return registerTitle(context) + QStringLiteral(" (Value)");
+    }
+    return registerTitle(context);
+}
+
+ReportDocument FinancialRegisterLayout::build(const ReportContext &context) const {
+    ReportDocument doc(context.pageSetup);
+    setUpPage(doc, context);
+    const qreal width = doc.contentWidth();
+    const QDate asAt = Parts::asAt(context);
+    const QString code = Parts::typeCode(context);
+    const Record type = Parts::typeRow(context, code);
+    addScope(doc, context, code, type);
+
+    const bool values = m_figures != Figures::CostOnly;
+    const bool costs = m_figures != Figures::ValueOnly;
+    const bool withDetails = m_figures != Figures::CostAndValue;
+
+    QList<ReportColumn> columns;
+    QStringList amountFields;
+    columns.append({Parts::label(type, QStringLiteral("QUERYNO"), QStringLiteral("Query No")), 22});
+    columns.append(
+        {Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")), 18});
+    const int detailsAt = int(columns.size());
+    if (withDetails) {
+        columns.append(
+            {Parts::label(type, QStringLiteral("DETAILS"), QStringLiteral("Details")), 0});
+    }
+    columns.append({QStringLiteral("Status"), 30});
+    const auto addFigures = [&](const QString &statusTitle, const QStringList &fields) {
+        columns.append({statusTitle, 28});
+        for (const QString &field : fields) {
+            const QString title = type.trimmed(field);
+            if (title.trimmed().isEmpty())
+                continue;
+            columns.append({title, 22, Qt::AlignRight, true, 2});
+            amountFields << field;
+        }
+    };
+    if (values)
+        addFigures(QStringLiteral("Value Status"), FinancialDetails::valueFields);
+    if (costs)
+        addFigures(QStringLiteral("Cost Status"), FinancialDetails::costFields);
+
+    qreal fixed = 0;
+    for (const ReportColumn &c : columns)
+        fixed += c.width;
+    if (withDetails) {
+        columns[detailsAt].width = qMax<qreal>(40, width - fixed);
+        fixed += columns[detailsAt].width;
+    }
+    const qreal factor = width / fixed;
+    for (ReportColumn &c : columns)
+        c.width *= factor;
+
+    ReportTable table(columns);
+    table.setTextStyle(cellStyle);
+    table.setHeadingStyle(headingStyle);
+    table.setTotalStyle(headingStyle);
+    table.setTotalLabel(QStringLiteral("Totals"));
+    Parts::References references(context.database);
+    const QList<FinancialDetails::Status> valueStatuses = FinancialDetails::valueStatuses();
+    const QList<FinancialDetails::Status> costStatuses = FinancialDetails::costStatuses();
+    for (const Record &sheet : context.records) {
+        QStringList cells{references.of(sheet), sheet.trimmed(QStringLiteral("MADEBY"))};
+        if (withDetails)
+            cells << Parts::summary(Parts::plainText(sheet.text(QStringLiteral("DETAILS"))), 160);
+        cells << Parts::status(sheet, asAt);
+        const auto addAmounts = [&](const QString &statusField,
+                                    const QList<FinancialDetails::Status> &statuses,
+                                    const QStringList &fields) {
+            cells << FinancialDetails::statusText(statuses, sheet.trimmed(statusField));
+            for (const QString &field : fields) {
+                if (amountFields.contains(field))
+                    cells << formatUnits(sheet.number(field), 2);
+            }
+        };
+        if (values) {
+            addAmounts(FinancialDetails::valueStatusField, valueStatuses,
+                       FinancialDetails::valueFields);
+        }
+        if (costs) {
+            addAmounts(FinancialDetails::costStatusField, costStatuses,
+                       FinancialDetails::costFields);
+        }
+        table.addRow(cells);
+    }
+    table.appendTo(doc);
+    return doc;
+}

@@ -1,0 +1,155 @@
+#include "reports/sheetreportparts.h"
+
+#include "calendar/datefunctions.h"
+#include "calendar/projectcalendar.h"
+#include "database/memotext.h"
+#include "queries/querynumbering.h"
+#include "queries/querystatus.h"
+#include "querytypes/querytypes.h"
+#include "reports/reportbands.h"
+#include "shell/sharedvalues.h"
+
+#include <QRegularExpression>
+
+namespace SheetReportParts {
+
+QString dateText(const QDate &date, const ReportContext &context) {
+    if (!date.isValid())
+        return {};
+    const bool us = context.values && context.values->usDateFormat;
+    return date.toString(us ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+}
+
+QString trimmedEnd(const QString &text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+QString plainText(const QString &stored) {
+    return trimmedEnd(uncodeText(stored));
+}
+
+QString summary(const QString &plain, int length) {
+    QString text = plain.trimmed();
+    const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    bool cut = false;
+    if (lineEnd >= 0) {
+        text.truncate(lineEnd);
+        cut = true;
+    }
+    if (text.size() > length) {
+        qsizetype at = text.lastIndexOf(u' ', length);
+        if (at <= length / 2)
+            at = length;
+        text.truncate(at);
+        cut = true;
+    }
+    text = trimmedEnd(text);
+    return cut ? text + QStringLiteral("...") : text;
+}
+
+QDate asAt(const ReportContext &context) {
+    return context.values ? context.values->date : QDate::currentDate();
+}
+
+QDate printedOn(const ReportContext &context) {
+    const QDate date = context.parameters.value(QStringLiteral("printed")).toDate();
+    return date.isValid() ? date : QDate::currentDate();
+}
+
+WorkingCalendar calendar(const ReportContext &context) {
+    const QString days = context.values ? context.values->inhibitdays : QStringLiteral("SAT,SUN,");
+    if (!context.database)
+        return WorkingCalendar(days);
+    return WorkingCalendar(days, Holidays::load(*context.database));
+}
+
+QString typeCode(const ReportContext &context) {
+    const QString given = context.parameters.value(QStringLiteral("type")).toString();
+    if (!given.trimmed().isEmpty())
+        return QueryTypes::key(given);
+    if (!context.records.isEmpty())
+        return context.records.first().text(QStringLiteral("TYPE"));
+    return {};
+}
+
+Record typeRow(const ReportContext &context, const QString &code) {
+    if (!context.database)
+        return Record(QueryTypes::table());
+    return QueryTypes::lookup(*context.database, code);
+}
+
+QString label(const Record &type, const QString &field, const QString &fallback) {
+    const QString text = type.trimmed(field);
+    return text.trimmed().isEmpty() ? fallback : text;
+}
+
+QString References::of(const Record &sheet) {
+    const QString madeby = sheet.text(QStringLiteral("MADEBY"));
+    auto it = m_prefixes.find(madeby);
+    if (it == m_prefixes.end()) {
+        const QString prefix =
+            m_db ? QueryNumbering::getTqPrefixByRef(*m_db, madeby) : QString(3, u' ');
+        it = m_prefixes.insert(madeby, prefix);
+    }
+    return trimmedEnd(
+        QueryNumbering::queryReference(*it, sheet.text(QStringLiteral("QUERYNO"))).trimmed());
+}
+
+namespace {
+QDate asItStood(const QDate &date, const QDate &asAt) {
+    if (asAt.isValid() && date.isValid() && date > asAt)
+        return {};
+    return date;
+}
+} // namespace
+
+QDate returnedByActionee(const Record &sheet, const QDate &asAt) {
+    return asItStood(sheet.date(QStringLiteral("RETEDATE")), asAt);
+}
+
+QDate returnedToOriginator(const Record &sheet, const QDate &asAt) {
+    return asItStood(sheet.date(QStringLiteral("RETURNDATE")), asAt);
+}
+
+QString status(const Record &sheet, const QDate &asAt) {
+    return QueryStatus::tqStatus(sheet.date(QStringLiteral("RETNDATE")),
+                                 returnedByActionee(sheet, asAt), returnedToOriginator(sheet, asAt),
+                                 asAt);
+}
+
+QString daysLate(const WorkingCalendar &calendar, const Record &sheet, const QDate &asAt) {
+    const QDate due = sheet.date(QStringLiteral("RETNDATE"));
+    if (!due.isValid())
+        return {};
+    const QDate today = asAt.isValid() ? asAt : QDate::currentDate();
+    return latedays(calendar, 0, due, returnedByActionee(sheet, asAt), today).trimmed();
+}
+
+const QStringList &statusWords() {
+    static const QStringList words{
+        QStringLiteral("No Return Date Specified"),    QStringLiteral("Overdue from Actionee"),
+        QStringLiteral("Outstanding from Actionee"),   QStringLiteral("Overdue Return to Orig."),
+        QStringLiteral("Outstanding Return to Orig."), QStringLiteral("Completed")};
+    return words;
+}
+
+QString statusWord(const QString &status) {
+    return status.isEmpty() ? statusWords().last() : status;
+}
+
+ReportBand pageFooter(const ReportContext &context, qreal width) {
+    const SharedValues *sv = context.values;
+    QString text = sv ? sv->systemname : QStringLiteral("Tollivant");
+    if (sv && !sv->project.trimmed().isEmpty()) {
+        text += QStringLiteral(" - Project ") + sv->project.trimmed();
+        if (!sv->projtitle.trimmed().isEmpty())
+            text += QStringLiteral(" ") + sv->projtitle.trimmed();
+    }
+    text += QStringLiteral(" - Printed ") + dateText(printedOn(context), context);
+    return ReportBands::pageFooter(text, width);
+}
+
+} // namespace SheetReportParts
