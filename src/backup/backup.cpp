@@ -140,7 +140,8 @@ QString archiveName(const QString &project) {
     QString number = project;
     while (number.endsWith(QLatin1Char(' ')))
         number.chop(1);
-    number.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    number.replace(QLatin1Char('/'), QLatin1Char('_'));
+    number.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return number + QStringLiteral("(Tollivant).ZIP");
 }
 

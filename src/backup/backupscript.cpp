@@ -79,11 +79,11 @@ QStringList backupLines(const QString &archiver, const QString &archive, const Q
             pause(dialect)};
 }
 
-QStringList restoreLines(const QString &copySource, const QString &archive, const QString &archiver,
+QStringList restoreLines(const QString &source, const QString &archive, const QString &archiver,
                          const QString &folder, Dialect dialect) {
     return {echoOff(dialect),
             echo(QStringLiteral("ECHO"), QStringLiteral("** Copying Data **"), dialect),
-            copy(copySource, archive, dialect),
+            copy(source, archive, dialect),
             quotePath(archiver, dialect) + QStringLiteral(" -e -p ") + quotePath(archive, dialect) +
                 QLatin1Char(' ') + quotePath(folder, dialect),
             echo(QStringLiteral("Echo"), QStringLiteral("*** Done ***"), dialect),

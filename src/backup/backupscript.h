@@ -36,7 +36,7 @@ QString quotePath(const QString &path, Dialect dialect = nativeDialect());
 
 QStringList backupLines(const QString &archiver, const QString &archive, const QString &folder,
                         const QString &copyTarget, Dialect dialect = nativeDialect());
-QStringList restoreLines(const QString &copySource, const QString &archive, const QString &archiver,
+QStringList restoreLines(const QString &source, const QString &archive, const QString &archiver,
                          const QString &folder, Dialect dialect = nativeDialect());
 
 // The file content: the lines separated by the dialect's line break, none after the last.

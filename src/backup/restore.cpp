@@ -41,7 +41,8 @@ bool moveFile(const QString &from, const QString &to) {
 bool isDatabaseFile(const QString &fileName) {
     // The wildcards as the command interpreter reads them: "*.DB*" is any name with ".DB" in
     // it, "*.CDX" any name ending in ".CDX".
-    static const QRegularExpression patterns(QStringLiteral("^.*\\.(DB.*|CDX|DC.*|FP.*|TB.*|BAK)$"),
+    static const QString wildcards = QStringLiteral("^.*\\.(DB.*|CDX|DC.*|FP.*|TB.*|BAK)$");
+    static const QRegularExpression patterns(wildcards,
                                              QRegularExpression::CaseInsensitiveOption |
                                                  QRegularExpression::DotMatchesEverythingOption);
     return patterns.match(fileName).hasMatch() && !isLockFile(fileName);

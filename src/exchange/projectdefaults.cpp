@@ -39,9 +39,9 @@ bool save(Database &project, const QString &whereami) {
         // project starts from.
         const bool copied = ignoreFailures([&] {
             if (name == u"POPNM")
-                FreeTable::copyFrom(
-                    project, table, path, QStringLiteral("WHERE NAMEREF <> ? ORDER BY rowid"),
-                    {Tables::key(table, QStringLiteral("NAMEREF"), projectOwnRef)});
+                FreeTable::copyFrom(project, table, path,
+                                    QStringLiteral("WHERE NAMEREF <> ? ORDER BY rowid"),
+                                    {Tables::key(table, QStringLiteral("NAMEREF"), projectOwnRef)});
             else
                 FreeTable::copyFrom(project, table, path, QStringLiteral("ORDER BY rowid"));
         });

@@ -25,47 +25,42 @@ UtilitiesScreen::UtilitiesScreen(AppContext &context)
     new QVBoxLayout(second);
     m_pages->addTab(second, QStringLiteral("Import / Export Back-Up & Restore"));
 
-    connect(addButton(m_firstPage, QStringLiteral("selectPrinterButton"), tr("Select Printer")),
-            &QPushButton::clicked, this, &UtilitiesScreen::selectPrinter);
-    connect(addButton(m_firstPage, QStringLiteral("changeProjectButton"), tr("Change Project No.")),
-            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("CHANPROJ")); });
-    connect(addButton(m_firstPage, QStringLiteral("packButton"), tr("Pack and Reindex")),
-            &QPushButton::clicked, this,
-            [this] { openChild(QStringLiteral("MAKETABL"), {false}); });
-    connect(addButton(m_firstPage, QStringLiteral("projectDetailsButton"),
-                      tr("Change Project Details")),
-            &QPushButton::clicked, this, &UtilitiesScreen::changeProjectDetails);
-    connect(addButton(m_firstPage, QStringLiteral("queryTypesButton"),
-                      tr("Query && Response Sheet Types")),
-            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("TQTYPES")); });
-    connect(addButton(m_firstPage, QStringLiteral("calendarButton"), tr("Calendar")),
-            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("CALENDAR")); });
+    const auto open = [this](const char *screen, const QVariantList &args = {}) {
+        return [this, screen, args] { openChild(QString::fromLatin1(screen), args); };
+    };
+    addButton(m_firstPage, "selectPrinterButton", tr("Select Printer"),
+              [this] { selectPrinter(); });
+    addButton(m_firstPage, "changeProjectButton", tr("Change Project No."), open("CHANPROJ"));
+    addButton(m_firstPage, "packButton", tr("Pack and Reindex"), open("MAKETABL", {false}));
+    addButton(m_firstPage, "projectDetailsButton", tr("Change Project Details"),
+              [this] { changeProjectDetails(); });
+    addButton(m_firstPage, "queryTypesButton", tr("Query && Response Sheet Types"),
+              open("TQTYPES"));
+    addButton(m_firstPage, "calendarButton", tr("Calendar"), open("CALENDAR"));
 
-    connect(addButton(second, QStringLiteral("exportButton"), tr("Export Base Data")),
-            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("EXPTDATA")); });
-    connect(addButton(second, QStringLiteral("importButton"), tr("Import Base Data")),
-            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("IMPTDATA")); });
-    connect(addButton(second, QStringLiteral("backupButton"), tr("Back-Up Data")),
-            &QPushButton::clicked, this, [this] { openBackup(QStringLiteral("BACKUP")); });
-    connect(addButton(second, QStringLiteral("restoreButton"), tr("Restore Data")),
-            &QPushButton::clicked, this, [this] { openBackup(QStringLiteral("RESTORE")); });
-    connect(addButton(second, QStringLiteral("zipLocationButton"), tr("Location of Zip program")),
-            &QPushButton::clicked, this, &UtilitiesScreen::locateArchiver);
-    connect(addButton(second, QStringLiteral("mailLocationButton"), tr("Location of Mail program")),
-            &QPushButton::clicked, this, &UtilitiesScreen::locateMailProgram);
-    connect(addButton(second, QStringLiteral("saveDefaultsButton"),
-                      tr("Save Settings as Defaults for New Projects")),
-            &QPushButton::clicked, this, &UtilitiesScreen::saveDefaults);
+    addButton(second, "exportButton", tr("Export Base Data"), open("EXPTDATA"));
+    addButton(second, "importButton", tr("Import Base Data"), open("IMPTDATA"));
+    addButton(second, "backupButton", tr("Back-Up Data"),
+              [this] { openBackup(QStringLiteral("BACKUP")); });
+    addButton(second, "restoreButton", tr("Restore Data"),
+              [this] { openBackup(QStringLiteral("RESTORE")); });
+    addButton(second, "zipLocationButton", tr("Location of Zip program"),
+              [this] { locateArchiver(); });
+    addButton(second, "mailLocationButton", tr("Location of Mail program"),
+              [this] { locateMailProgram(); });
+    addButton(second, "saveDefaultsButton", tr("Save Settings as Defaults for New Projects"),
+              [this] { saveDefaults(); });
 
     for (QWidget *page : {m_firstPage, second})
         static_cast<QVBoxLayout *>(page->layout())->addStretch();
 }
 
-QPushButton *UtilitiesScreen::addButton(QWidget *page, const QString &name, const QString &text) {
+void UtilitiesScreen::addButton(QWidget *page, const char *name, const QString &text,
+                                const std::function<void()> &action) {
     auto *button = new QPushButton(text, page);
-    button->setObjectName(name);
+    button->setObjectName(QString::fromLatin1(name));
     page->layout()->addWidget(button);
-    return button;
+    connect(button, &QPushButton::clicked, this, action);
 }
 
 QPushButton *UtilitiesScreen::button(const QString &name) const {

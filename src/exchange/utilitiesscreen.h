@@ -2,6 +2,8 @@
 
 #include "widgets/screenbase.h"
 
+#include <functional>
+
 class QPushButton;
 class QTabWidget;
 
@@ -20,7 +22,8 @@ protected:
     void activated() override;
 
 private:
-    QPushButton *addButton(QWidget *page, const QString &name, const QString &text);
+    void addButton(QWidget *page, const char *name, const QString &text,
+                   const std::function<void()> &action);
     void selectPrinter();
     void changeProjectDetails();
     // The archiver check before BACKUP and RESTORE: true when the archiver file exists.

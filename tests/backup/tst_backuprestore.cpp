@@ -13,12 +13,15 @@
 #include "database/tables.h"
 #include "shell/settingsfile.h"
 #include "shell/systemparameters.h"
+#include "widgets/scriptwindow.h"
 #include "workplace.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +146,7 @@ private slots:
     void quotedPathsReachTheCommandUnchanged_data();
     void quotedPathsReachTheCommandUnchanged();
     void roundTripBringsBackEveryFileAndRow();
+    void scriptWindowAnswersThePauses();
     void foldersWithShellCharactersChangeNothing();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
@@ -347,6 +351,36 @@ void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
     QVERIFY(restored.remove("P1(Tollivant).ZIP") == 1);
     QCOMPARE(restored.keys(), files.keys());
     QCOMPARE(restored, files);
+}
+
+void BackupRestoreTest::scriptWindowAnswersThePauses() {
+    // The program's own window: the script waits at each pause until "Continue" is pressed.
+    int pauses = 0;
+    QString output;
+    w->ui.scriptRunner = [&](const QString &script) {
+        ScriptWindow window(script);
+        window.show();
+        auto *text = window.findChild<QPlainTextEdit *>("output");
+        auto *next = window.findChild<QPushButton *>("continueButton");
+        auto *close = window.findChild<QPushButton *>("closeButton");
+        QElapsedTimer waited;
+        waited.start();
+        while (!close->isEnabled() && waited.elapsed() < 120000) {
+            QTest::qWait(20);
+            if (text->toPlainText().count("Press Continue") > pauses) {
+                ++pauses;
+                next->click();
+            }
+        }
+        output = text->toPlainText();
+        close->click();
+        return window.exitStatus();
+    };
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    QCOMPARE(pauses, 2);
+    QVERIFY(output.indexOf("** Zipping Up Data **") <
+            output.indexOf("*** Insert Removable Disc In Selected Drive ***"));
+    QVERIFY(output.endsWith("*** Done ***\nPress Continue to go on . . .\n"));
 }
 
 void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
