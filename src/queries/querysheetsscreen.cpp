@@ -10,6 +10,7 @@
 #include "queries/recipients.h"
 #include "queries/sheetlistmodel.h"
 #include "querytypes/querytypes.h"
+#include "reports/sheetlayoutscreen.h"
 #include "shell/appcontext.h"
 #include "widgets/datefield.h"
 #include "widgets/recordgrid.h"
@@ -288,6 +289,17 @@ void QuerySheetsScreen::buildCommands() {
     m_printSlot = new QHBoxLayout;
     m_printSlot->setObjectName(QStringLiteral("printSlot"));
     row->addLayout(m_printSlot);
+    QPushButton *reports =
+        makeButton(this, QStringLiteral("Reports"), QStringLiteral("reportsButton"));
+    QPushButton *printSheet =
+        makeButton(this, QStringLiteral("Print Sheet"), QStringLiteral("printSheetButton"));
+    m_printSlot->addWidget(reports);
+    m_printSlot->addWidget(printSheet);
+    connect(reports, &QPushButton::clicked, this, [this] {
+        openChild(QStringLiteral("PRNTQSHT"), {m_current.madeby, m_current.type});
+    });
+    connect(printSheet, &QPushButton::clicked, this,
+            [this] { SheetLayoutScreen::printSheet(*this, m_current); });
     row->addStretch(1);
     body()->addLayout(row);
 
