@@ -26,13 +26,7 @@ BackupFormScreen::BackupFormScreen(AppContext &context, const QString &screenNam
                                    const QString &caption, const QString &folderLabel,
                                    const QString &actionText, const QString &actionName)
     : ScreenBase(context, screenName, caption) {
-    auto *heading = new QLabel(caption, this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(caption);
 
     auto *form = new QFormLayout;
     m_folderField = displayField(this, QStringLiteral("folderField"), QString());

@@ -19,14 +19,7 @@
 CompanyLabelsScreen::CompanyLabelsScreen(AppContext &context, const QVariantList &args)
     : ScreenBase(context, QStringLiteral("LABELS"), tr("Print Labels"))
     , m_ref(args.isEmpty() ? context.sv.nameref : args.first().toString()) {
-    auto *heading = new QLabel(tr("Print Label(s)"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    heading->setAlignment(Qt::AlignCenter);
-    body()->addWidget(heading);
+    addHeading(tr("Print Label(s)"), Qt::AlignCenter);
 
     auto *paper = new QLabel(
         tr("%1 Uses Avery Laser L7163 Compatible Label Paper").arg(context.sv.systemname), this);

@@ -13,14 +13,7 @@
 CompanyListsScreen::CompanyListsScreen(AppContext &context, const QVariantList &args)
     : ScreenBase(context, QStringLiteral("PRNCOMP"), tr("Company Print Select"))
     , m_ref(args.isEmpty() ? context.sv.nameref : args.first().toString()) {
-    auto *heading = new QLabel(tr("Company Print Select"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    heading->setAlignment(Qt::AlignCenter);
-    body()->addWidget(heading);
+    addHeading(tr("Company Print Select"), Qt::AlignCenter);
 
     const auto makeButton = [this](const QString &text, const QString &name) {
         auto *button = new QPushButton(text, this);

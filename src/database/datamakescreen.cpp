@@ -9,13 +9,7 @@
 
 DataMakeScreen::DataMakeScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("DATAMAKE"), tr("Data Location")) {
-    auto *heading = new QLabel(tr("Create New Database"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(tr("Create New Database"));
 
     auto *text = new QLabel(tr("Are You Sure You Want To Create A New %1 Database\nIN FOLDER: %2")
                                 .arg(sv().systemname, sv().datalocation),

@@ -56,13 +56,7 @@ MakeTablesScreen::MakeTablesScreen(AppContext &context, const QVariantList &args
     m_previousDoItNow = sv().doitnow;
     sv().doitnow = !args.isEmpty() && args.first().toBool();
 
-    auto *heading = new QLabel(tr("Make/Index Tables"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(tr("Make/Index Tables"));
 
     auto *grid = new QGridLayout;
     const QStringList &labels = TableBuilder::statusLabels();

@@ -66,13 +66,7 @@ NewProjectScreen::~NewProjectScreen() = default;
 
 void NewProjectScreen::build() {
     sv().option = 0;
-    auto *heading = new QLabel(tr("Add New Project"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(tr("Add New Project"));
 
     auto *group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {

@@ -53,13 +53,7 @@ QString finishedFolder(const QString &typed) {
 
 PickDataScreen::PickDataScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("PICKDATA"), tr("Pick Database")) {
-    auto *heading = new QLabel(tr("Query Databases Available from This Workstation"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(tr("Query Databases Available from This Workstation"));
 
     auto *middle = new QHBoxLayout;
     m_grid = new RecordGrid(this);

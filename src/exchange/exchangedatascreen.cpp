@@ -32,13 +32,7 @@ const std::array<const char *, 4> boxNames = {"projectBaseBox", "generalDefaults
 
 ExchangeDataScreen::ExchangeDataScreen(AppContext &context, const Texts &texts)
     : ScreenBase(context, texts.screenName, texts.caption) {
-    auto *heading = new QLabel(texts.heading, this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    heading->setFont(font);
-    body()->addWidget(heading);
+    addHeading(texts.heading);
 
     auto *form = new QFormLayout;
     m_project = displayBox(this, QStringLiteral("projectRef"), sv().project);

@@ -23,13 +23,7 @@ QLabel *explanationLabel(QWidget *parent, const QString &name, const QString &te
 ProgramLocationScreen::ProgramLocationScreen(AppContext &context, const QString &screenName,
                                              const QString &caption)
     : ScreenBase(context, screenName, caption) {
-    auto *heading = new QLabel(caption, this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(caption);
 
     const auto display = [this](const QString &name) {
         auto *field = new QLineEdit(this);

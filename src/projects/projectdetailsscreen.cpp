@@ -34,13 +34,7 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     const ProjectDetails::Settings settings =
         ProjectDetails::loadSettings(db, record, values.inhibitdays);
 
-    auto *heading = new QLabel(tr("Edit Project Details"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    heading->setFont(font);
-    body()->addWidget(heading);
+    addHeading(tr("Edit Project Details"));
 
     auto *form = new QFormLayout;
     m_numberBox = new QLineEdit(m_projectNo.trimmed(), this);

@@ -16,13 +16,7 @@ using namespace ProjectNumberChange;
 
 ProjectNumberScreen::ProjectNumberScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("CHANPROJ"), tr("Change Project Number")) {
-    auto *heading = new QLabel(tr("Change Project Number"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    heading->setFont(font);
-    body()->addWidget(heading);
+    addHeading(tr("Change Project Number"));
 
     auto *form = new QFormLayout;
     m_number = new QLineEdit(sv().project.trimmed(), this);

@@ -26,13 +26,7 @@ void typeUpperCase(QLineEdit *box) {
 
 ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("MENUPROJ"), QStringLiteral("Select Project")) {
-    auto *heading = new QLabel(tr("Project Selection Menu"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setBold(true);
-    heading->setFont(font);
-    body()->addWidget(heading);
+    addHeading(tr("Project Selection Menu"));
 
     auto *form = new QFormLayout;
     m_number = new QLineEdit(this);

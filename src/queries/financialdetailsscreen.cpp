@@ -58,14 +58,7 @@ FinancialDetailsScreen::FinancialDetailsScreen(AppContext &context, const QVaria
              padded(args.value(2).toString(), 8)};
     m_viewOnly = sv().userid != QStringLiteral("C");
 
-    auto *heading = new QLabel(tr("Query Sheet Financial Details"), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    heading->setAlignment(Qt::AlignCenter);
-    body()->addWidget(heading);
+    addHeading(tr("Query Sheet Financial Details"), Qt::AlignCenter);
 
     auto *groups = new QHBoxLayout;
     auto *valueGroup = new QGroupBox(tr("Value (Costs Recoverable from Client)"), this);

@@ -34,13 +34,7 @@ AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
                                        const QString &description)
     : ScreenBase(context, QStringLiteral("ADDTQTYP"),
                  QStringLiteral("Add Query & Response Sheet Type")) {
-    auto *heading = new QLabel(windowTitle(), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(windowTitle());
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("code"));

@@ -19,13 +19,7 @@ FinancialLabelsScreen::FinancialLabelsScreen(AppContext &context, const QString 
     : ScreenBase(context, QStringLiteral("TQFINANCIAL"),
                  QStringLiteral("Query Sheet Financial Labels"))
     , m_code(QueryTypes::key(code)) {
-    auto *heading = new QLabel(windowTitle(), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(windowTitle());
 
     const Record type = QueryTypes::lookup(context.project(), m_code);
     auto addField = [&](QFormLayout *form, const QString &field, const QString &caption) {

@@ -28,13 +28,7 @@ NarrativesScreen::NarrativesScreen(AppContext &context, const QVariantList &args
 NarrativesScreen::NarrativesScreen(AppContext &context, const QString &code)
     : ScreenBase(context, QStringLiteral("TQNARRATIVE"), QStringLiteral("Query Sheet Narratives"))
     , m_code(QueryTypes::key(code)) {
-    auto *heading = new QLabel(windowTitle(), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(windowTitle());
 
     const Record type = QueryTypes::lookup(context.project(), m_code);
     const QStringList captions = {QStringLiteral("1st Stage Narrative"),

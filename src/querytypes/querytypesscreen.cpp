@@ -50,13 +50,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text) {
 QueryTypesScreen::QueryTypesScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("TQTYPES"),
                  QStringLiteral("Query & Response Type Codes")) {
-    auto *heading = new QLabel(windowTitle(), this);
-    heading->setObjectName(QStringLiteral("heading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    body()->addWidget(heading);
+    addHeading(windowTitle());
 
     auto *row = new QHBoxLayout;
     body()->addLayout(row, 1);

@@ -44,6 +44,25 @@ QSet<QString> sheetsWithActionee(Database &db, const QString &type, const QStrin
     return found;
 }
 
+// A stored date (YYYYMMDD, or the empty text), read without a format parser: the walk reads
+// one for every sheet of the type.
+QDate storedDate(const QString &text) {
+    if (text.size() != 8)
+        return dateFromStorage(text);
+    int parts[3] = {0, 0, 0};
+    const int ends[3] = {4, 6, 8};
+    int at = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (; at < ends[p]; ++at) {
+            const char16_t ch = text.at(at).unicode();
+            if (ch < u'0' || ch > u'9')
+                return dateFromStorage(text);
+            parts[p] = parts[p] * 10 + (ch - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 } // namespace
 
 const QStringList &dateFields() {
@@ -239,8 +258,17 @@ Result compile(Database &db, const Criteria &criteria, const Progress &progress)
                                   .arg(names.join(u", "), where));
     st.bindAll(binds);
 
+    // Only the dates that a test looks at are read.
+    std::array<bool, dateCount> tested{};
+    bool dueBackTested = false;
+    for (int i = 0; i < dateCount; ++i) {
+        const DateRule &rule = criteria.dates[i];
+        tested[i] = shown[i] && (rule.option != DateOption::Any || rule.from.isValid() ||
+                                 rule.to.isValid());
+        dueBackTested = dueBackTested || (tested[i] && rule.option == DateOption::Overdue);
+    }
     const auto dateIn = [&](int column) {
-        return column < 0 ? QDate() : dateFromStorage(st.text(column));
+        return column < 0 ? QDate() : storedDate(st.text(column));
     };
     while (st.step()) {
         const QString madeby = st.text(madebyAt);
@@ -250,9 +278,9 @@ Result compile(Database &db, const Criteria &criteria, const Progress &progress)
             break;
         }
         bool pass = true;
-        const QDate dueBack = dateIn(dateAt[dueBackDate]);
+        const QDate dueBack = dueBackTested ? dateIn(dateAt[dueBackDate]) : QDate();
         for (int i = 0; i < dateCount && pass; ++i) {
-            if (shown[i])
+            if (tested[i])
                 pass = datePasses(criteria.dates[i], dateIn(dateAt[i]), dueBack, criteria.asAt);
         }
         if (pass && actioneeTest)

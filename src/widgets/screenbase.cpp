@@ -58,6 +58,18 @@ Ui &ScreenBase::ui() const {
     return m_context.ui;
 }
 
+QLabel *ScreenBase::addHeading(const QString &text, Qt::Alignment alignment) {
+    auto *heading = new QLabel(text, this);
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    heading->setFont(font);
+    heading->setAlignment(alignment | Qt::AlignVCenter);
+    m_body->addWidget(heading);
+    return heading;
+}
+
 void ScreenBase::setMessage(const QString &text) {
     m_message->setText(text);
 }

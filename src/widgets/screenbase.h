@@ -26,6 +26,8 @@ public:
     Ui &ui() const;
 
     QLabel *messageLine() const { return m_message; }
+    // The screen's heading line in bold, larger type, added to the body (objectName "heading").
+    QLabel *addHeading(const QString &text, Qt::Alignment alignment = Qt::AlignLeft);
     void setMessage(const QString &text);
     QToolButton *closeButton() const { return m_close; }
     // The button that the Escape key presses (the close button unless told otherwise).
