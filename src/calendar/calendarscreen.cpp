@@ -4,6 +4,7 @@
 #include "calendar/datefunctions.h"
 #include "calendar/projectcalendar.h"
 #include "shell/appcontext.h"
+#include "widgets/buttons.h"
 #include "widgets/datefield.h"
 
 #include <QFocusEvent>
@@ -63,13 +64,6 @@ QLineEdit *displayField(QWidget *parent, const QString &name, int width) {
     field->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
     field->setMinimumWidth(width);
     return field;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &name) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QString cellStyle(const QColor &colour, bool selected) {
@@ -133,13 +127,13 @@ CalendarScreen::CalendarScreen(AppContext &context, const QVariantList &args)
     }
 
     auto *side = new QVBoxLayout;
-    QPushButton *todayButton = button(this, tr("Today"), QStringLiteral("todayButton"));
+    QPushButton *todayButton = makeButton(this, tr("Today"), QStringLiteral("todayButton"));
     m_today = displayField(this, QStringLiteral("todayField"), 90);
-    QPushButton *nextMonth = button(this, tr("Next Month"), QStringLiteral("nextMonthButton"));
-    QPushButton *prevMonth = button(this, tr("Prev. Month"), QStringLiteral("prevMonthButton"));
-    QPushButton *nextYear = button(this, tr("Next Year"), QStringLiteral("nextYearButton"));
-    QPushButton *prevYear = button(this, tr("Prev. Year"), QStringLiteral("prevYearButton"));
-    m_ok = button(this, tr("Ok"), QStringLiteral("okButton"));
+    QPushButton *nextMonth = makeButton(this, tr("Next Month"), QStringLiteral("nextMonthButton"));
+    QPushButton *prevMonth = makeButton(this, tr("Prev. Month"), QStringLiteral("prevMonthButton"));
+    QPushButton *nextYear = makeButton(this, tr("Next Year"), QStringLiteral("nextYearButton"));
+    QPushButton *prevYear = makeButton(this, tr("Prev. Year"), QStringLiteral("prevYearButton"));
+    m_ok = makeButton(this, tr("Ok"), QStringLiteral("okButton"));
     m_ok->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0,0,255);"));
     m_ok->setDefault(true);
     side->addWidget(todayButton);

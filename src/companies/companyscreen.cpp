@@ -2,6 +2,7 @@
 
 #include "companies/companyformscreen.h"
 #include "shell/appcontext.h"
+#include "widgets/buttons.h"
 #include "widgets/recordgrid.h"
 
 #include <QGridLayout>
@@ -17,12 +18,6 @@
 namespace {
 const QString projectRowText = QStringLiteral("(this project)");
 
-QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 CompanyScreen::CompanyScreen(AppContext &context)

@@ -5,6 +5,7 @@
 #include "database/newprojectscreen.h"
 #include "shell/appcontext.h"
 #include "shell/pathprocs.h"
+#include "widgets/buttons.h"
 #include "widgets/recordgrid.h"
 
 #include <QDir>
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QString withoutTrailingBlanks(QString text) {
     while (text.endsWith(u' '))
         text.chop(1);

@@ -4,6 +4,7 @@
 #include "database/structurecheck.h"
 #include "database/structureupgrade.h"
 #include "shell/appcontext.h"
+#include "widgets/buttons.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -12,15 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
 
 StructureUpgradeScreen::StructureUpgradeScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("STRUCTUR"), tr("Updating Database Structure")) {

@@ -12,6 +12,7 @@
 #include "querytypes/querytypes.h"
 #include "reports/sheetlayoutscreen.h"
 #include "shell/appcontext.h"
+#include "widgets/buttons.h"
 #include "widgets/datefield.h"
 #include "widgets/recordgrid.h"
 #include "widgets/screenregistry.h"
@@ -31,13 +32,6 @@
 
 namespace {
 constexpr int labelWidth = 30;
-
-QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name) {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QString trimmedLabel(const Record &type, const QString &field) {
     return QueryTypes::withoutTrailingBlanks(type.text(field));

@@ -6,6 +6,7 @@
 #include "querytypes/narrativesscreen.h"
 #include "querytypes/querytypes.h"
 #include "shell/appcontext.h"
+#include "widgets/buttons.h"
 #include "widgets/recordgrid.h"
 
 #include <QCheckBox>
@@ -39,12 +40,6 @@ QString caption(const QString &field) {
     return captions.value(field);
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 QueryTypesScreen::QueryTypesScreen(AppContext &context)
@@ -94,15 +89,15 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
     row->addLayout(panel, 1);
 
     auto *side = new QVBoxLayout;
-    m_add = button(this, QStringLiteral("addCode"), QStringLiteral("Add Code"));
-    m_delete = button(this, QStringLiteral("deleteType"), QStringLiteral("Delete"));
+    m_add = makeButton(this, QStringLiteral("Add Code"), QStringLiteral("addCode"));
+    m_delete = makeButton(this, QStringLiteral("Delete"), QStringLiteral("deleteType"));
     side->addWidget(m_add);
     side->addWidget(m_delete);
     auto *advance = new QGroupBox(QStringLiteral("Advance Features"), this);
     auto *advanceButtons = new QVBoxLayout(advance);
-    m_narratives = button(advance, QStringLiteral("narratives"), QStringLiteral("Narratives"));
-    m_financial =
-        button(advance, QStringLiteral("financialDetails"), QStringLiteral("Financial Details"));
+    m_narratives = makeButton(advance, QStringLiteral("Narratives"), QStringLiteral("narratives"));
+    m_financial = makeButton(advance, QStringLiteral("Financial Details"),
+                             QStringLiteral("financialDetails"));
     advanceButtons->addWidget(m_narratives);
     advanceButtons->addWidget(m_financial);
     side->addWidget(advance);
@@ -113,10 +108,10 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
         auto *templates = new QGroupBox(QStringLiteral("Word Templates"), this);
         templates->setObjectName(QStringLiteral("wordTemplatesBox"));
         auto *templateButtons = new QVBoxLayout(templates);
-        m_queryTemplate =
-            button(templates, QStringLiteral("queryTemplate"), QStringLiteral("Query Template"));
-        m_instructionTemplate = button(templates, QStringLiteral("instructionTemplate"),
-                                       QStringLiteral("Instruction Template"));
+        m_queryTemplate = makeButton(templates, QStringLiteral("Query Template"),
+                                     QStringLiteral("queryTemplate"));
+        m_instructionTemplate = makeButton(templates, QStringLiteral("Instruction Template"),
+                                           QStringLiteral("instructionTemplate"));
         templateButtons->addWidget(m_queryTemplate);
         templateButtons->addWidget(m_instructionTemplate);
         m_wordTemplates->addWidget(templates);
