@@ -263,8 +263,8 @@ Result compile(Database &db, const Criteria &criteria, const Progress &progress)
     bool dueBackTested = false;
     for (int i = 0; i < dateCount; ++i) {
         const DateRule &rule = criteria.dates[i];
-        tested[i] = shown[i] && (rule.option != DateOption::Any || rule.from.isValid() ||
-                                 rule.to.isValid());
+        tested[i] = shown[i] &&
+                    (rule.option != DateOption::Any || rule.from.isValid() || rule.to.isValid());
         dueBackTested = dueBackTested || (tested[i] && rule.option == DateOption::Overdue);
     }
     const auto dateIn = [&](int column) {
