@@ -330,6 +330,7 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
                                   sheet.text(QStringLiteral("MADEBY")),
                                   sheet.text(QStringLiteral("QUERYNO")), QString()))});
             }
+            bool hasTexts = false;
             y += 0.8;
             for (const auto &[caption, text] : texts) {
                 if (text.trimmed().isEmpty())
@@ -339,9 +340,12 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
                 const qreal right =
                     band.addText(captionWidth, y, width - captionWidth - padding, text, cellStyle);
                 y = qMax(left, right) + 0.8;
+                hasTexts = true;
             }
-            band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
-            band.setBottomSpacing(1.2);
+            // A sheet's texts end with a rule; a row alone is closed by its cells.
+            if (hasTexts)
+                band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
+            band.setBottomSpacing(hasTexts ? 1.6 : 0.8);
         }
         band.setContinuationHeader(heading);
         doc.addBand(band);
