@@ -83,8 +83,6 @@ void SyntheticRegister::fill(Database &db) const {
     for (int i = 0; i < holidays; ++i)
         Tables::insert(db, Record(pophol).set(QStringLiteral("HDATE"), start.addDays(i * 37)));
 
-    const TableDef &poptq = Schema::table(QStringLiteral("POPTQ"));
-    const TableDef &poptqact = Schema::table(QStringLiteral("POPTQACT"));
     Statement sheet = db.prepare(QStringLiteral(
         "INSERT INTO POPTQ (MADEBY, QUERYNO, DETAILS, DATERECD, ISSUDATE, RETNDATE, RETEDATE, "
         "RETURNDATE, FURTHER, MCINO, TYPE, DEALTWITH, VALUEEST, COSTEST) "
