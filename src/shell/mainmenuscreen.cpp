@@ -57,6 +57,8 @@ MainMenuScreen::MainMenuScreen(AppContext &context)
                           tr("Other Utilities"), QStringLiteral("utilitiesButton"));
     m_switch->hide();
 
+    // A taller window keeps the bands together above the quit button.
+    body()->addStretch(1);
     auto *quitRow = new QHBoxLayout;
     quitRow->addStretch();
     m_quit = new QToolButton(this);
@@ -98,6 +100,10 @@ QPushButton *MainMenuScreen::addBand(const QString &text, const QString &caption
     auto *label = new QLabel(text, band);
     label->setObjectName(name + QStringLiteral("Text"));
     label->setWordWrap(true);
+    // A wrapped label does not make its window tall enough for its lines: it is given the
+    // height of its text at its narrowest, so that no line is cut off.
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 45);
+    label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
     layout->addWidget(label, 1);
     auto *button = new QPushButton(caption, band);
     button->setObjectName(name);
