@@ -42,7 +42,7 @@ MainMenuScreen::MainMenuScreen(AppContext &context)
 
     m_switch = addBand(QStringLiteral("If you want to go back to the list of projects, click on "
                                       "the 'Switch to an Alternative Project' button."),
-                       tr("Switch to an Alternative Project"), QStringLiteral("switchButton"));
+                       tr("&Switch to an Alternative Project"), QStringLiteral("switchButton"));
     m_querySheets = addBand(
         QStringLiteral("If you are managing Query & Response Sheets such as TQs, RFIs, CVIs etc. "
                        "You can click on the 'Query & Response Sheets' button."),
@@ -51,10 +51,10 @@ MainMenuScreen::MainMenuScreen(AppContext &context)
         addBand(QStringLiteral("If you need a to enter a new contact, or change a "
                                "telephone number. You can click on the 'Review List "
                                "of Companies & Individuals' button."),
-                tr("Review List of Companies && Individuals"), QStringLiteral("companiesButton"));
+                tr("&Review List of Companies && Individuals"), QStringLiteral("companiesButton"));
     m_utilities = addBand(QStringLiteral("If you need to make a back-up, or change any other "
                                          "details, click on the 'Other Utilities' button."),
-                          tr("Other Utilities"), QStringLiteral("utilitiesButton"));
+                          tr("&Other Utilities"), QStringLiteral("utilitiesButton"));
     m_switch->hide();
 
     // A taller window keeps the bands together above the quit button.

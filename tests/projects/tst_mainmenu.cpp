@@ -102,7 +102,7 @@ private slots:
                     QRegularExpression(QStringLiteral("Band$")), Qt::FindChildrenRecursively);
                 QCOMPARE(bands.size(), 4);
                 QCOMPARE(w(d, "switchButton")->text(),
-                         QStringLiteral("Switch to an Alternative Project"));
+                         QStringLiteral("&Switch to an Alternative Project"));
                 QVERIFY(w(d, "switchButton")->isVisible());
                 QCOMPARE(w(d, "querySheetsButton")->text(),
                          QStringLiteral("&Query && Response Sheets"));
@@ -111,8 +111,8 @@ private slots:
                                         "TQs, RFIs, CVIs etc. You can click on the 'Query & "
                                         "Response Sheets' button."));
                 QCOMPARE(w(d, "companiesButton")->text(),
-                         QStringLiteral("Review List of Companies && Individuals"));
-                QCOMPARE(w(d, "utilitiesButton")->text(), QStringLiteral("Other Utilities"));
+                         QStringLiteral("&Review List of Companies && Individuals"));
+                QCOMPARE(w(d, "utilitiesButton")->text(), QStringLiteral("&Other Utilities"));
                 QCOMPARE(w(d, "quitButton")->text(), QStringLiteral("Quit System"));
                 // The database stays open while the menu is up; switching closes it.
                 QVERIFY(wp->context->projectOpen());
