@@ -139,11 +139,16 @@ private:
         QVERIFY(w(d, "switchButton")->isVisible());
         QCOMPARE(wp->sv.inhibitdays, QStringLiteral("SAT,SUN"));
 
-        QVERIFY(press(w(d, "companiesButton")));
+        // The bands' buttons answer to their access keys (a button so pressed clicks a moment
+        // later).
+        QTest::keyClick(d.windowHandle(), Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(wp->ui.screensOpened.contains(QStringLiteral("COMPANY")));
         QCOMPARE(rows("POPNM").size(), 3);
         // The query types are kept on a screen of the utilities; it is opened here by itself.
         QCOMPARE(wp->ui.openScreen(QStringLiteral("TQTYPES"), {}), int(QDialog::Rejected));
-        QVERIFY(press(w(d, "querySheetsButton")));
+        QVERIFY(activate(d));
+        QTest::keyClick(d.windowHandle(), Qt::Key_Q, Qt::AltModifier);
+        QTRY_VERIFY(wp->ui.screensOpened.contains(QStringLiteral("TQSHEETS")));
         QVERIFY(press(w(d, "switchButton")));
     }
 
