@@ -141,8 +141,11 @@ void CompanyScreen::showDetails() {
     std::optional<Record> company;
     if (m_list->currentRow() >= 0)
         company = Companies::find(context().project(), currentReference());
-    for (auto it = m_details.begin(); it != m_details.end(); ++it)
+    // The padded values are shown from their start, not scrolled to their trailing blanks.
+    for (auto it = m_details.begin(); it != m_details.end(); ++it) {
         it.value()->setText(company ? company->text(it.key()) : QString());
+        it.value()->setCursorPosition(0);
+    }
 }
 
 void CompanyScreen::find(const QString &text) {
