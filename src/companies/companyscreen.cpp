@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,9 @@ CompanyScreen::CompanyScreen(AppContext &context)
     m_list = new RecordGrid(this);
     m_list->setObjectName(QStringLiteral("companyList"));
     m_list->setColumns({tr("Ref."), tr("Name"), tr("Description")});
+    const int glyph = m_list->view()->fontMetrics().averageCharWidth();
+    m_list->view()->horizontalHeader()->resizeSection(0, glyph * 16);
+    m_list->view()->horizontalHeader()->resizeSection(1, glyph * 40);
     body()->addWidget(m_list, 1);
 
     auto *findRow = new QHBoxLayout;
@@ -101,6 +105,8 @@ CompanyScreen::CompanyScreen(AppContext &context)
         openChild(QStringLiteral("PRNCOMP"), {currentReference()});
         focusList();
     });
+    // Wide enough for the names and descriptions of the list.
+    resize(840, 620);
 }
 
 QString CompanyScreen::currentReference() const {
