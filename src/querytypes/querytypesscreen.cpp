@@ -55,6 +55,10 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
     m_list->setColumns({QStringLiteral("Code"), QStringLiteral("Description")});
     m_list->setEditableColumn(1, QueryTypes::descriptionWidth);
     m_list->view()->horizontalHeader()->setStretchLastSection(true);
+    // The codes are short; the descriptions take the rest of a list wide enough for them.
+    const int glyph = m_list->view()->fontMetrics().averageCharWidth();
+    m_list->view()->horizontalHeader()->resizeSection(0, glyph * 7);
+    m_list->setMinimumWidth(glyph * (QueryTypes::descriptionWidth + 12));
     row->addWidget(m_list, 1);
     connect(m_list, &RecordGrid::currentRowChanged, this, [this] { fillPanel(); });
     connect(m_list, &RecordGrid::cellEdited, this,
@@ -69,6 +73,8 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(field);
         edit->setMaxLength(QueryTypes::labelWidth);
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() *
+                              (QueryTypes::labelWidth + 2));
         auto *label = new QLabel(caption(field), this);
         label->setBuddy(edit);
         panel->addWidget(label, line, 0);
@@ -86,6 +92,7 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
         ++line;
     }
     panel->setRowStretch(line, 1);
+    panel->setColumnStretch(1, 1);
     row->addLayout(panel, 1);
 
     auto *side = new QVBoxLayout;
@@ -166,6 +173,7 @@ void QueryTypesScreen::fillPanel() {
     for (auto it = m_labels.begin(); it != m_labels.end(); ++it) {
         const QString text = any ? type.trimmed(it.key()) : QString();
         it.value()->setText(text);
+        it.value()->setCursorPosition(0);
         it.value()->setEnabled(any);
         m_shownLabels.insert(it.key(), text);
     }
