@@ -245,6 +245,11 @@ QWidget *QuerySheetsScreen::buildPages() {
         p.grid->setTickColumn(true, QStringLiteral("Dealt With"));
         p.grid->setColouredColumns({0, 2});
         p.grid->setTickEditable(fullRights());
+        // The comments take the width the tick column does not need.
+        QHeaderView *columns = p.grid->view()->horizontalHeader();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(1, QHeaderView::Stretch);
+        columns->setSectionResizeMode(2, QHeaderView::ResizeToContents);
         recipients->addWidget(p.grid, 1);
         auto *buttons = new QHBoxLayout;
         p.add = makeButton(page, QStringLiteral("Add"), name + QStringLiteral("AddButton"));
