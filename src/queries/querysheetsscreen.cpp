@@ -108,7 +108,7 @@ QWidget *QuerySheetsScreen::buildList() {
     auto *navigation = new QHBoxLayout;
     m_first = makeButton(box, QStringLiteral("Go to First"), QStringLiteral("goFirstButton"));
     m_last = makeButton(box, QStringLiteral("Go to Last"), QStringLiteral("goLastButton"));
-    m_find = makeButton(box, QStringLiteral("Find"), QStringLiteral("findButton"));
+    m_find = makeButton(box, QStringLiteral("&Find"), QStringLiteral("findButton"));
     m_jumpType = makeButton(box, QString(), QStringLiteral("jumpTypeButton"));
     m_jumpOriginator = makeButton(box, QString(), QStringLiteral("jumpOriginatorButton"));
     for (QPushButton *b : {m_first, m_last, m_find, m_jumpType, m_jumpOriginator})
@@ -275,11 +275,11 @@ QWidget *QuerySheetsScreen::buildPages() {
 void QuerySheetsScreen::buildCommands() {
     auto *row = new QHBoxLayout;
     m_addSheet =
-        makeButton(this, QStringLiteral("Add New Sheet"), QStringLiteral("addSheetButton"));
-    m_edit = makeButton(this, QStringLiteral("Edit"), QStringLiteral("editButton"));
-    m_delete = makeButton(this, QStringLiteral("Delete"), QStringLiteral("deleteButton"));
-    m_save = makeButton(this, QStringLiteral("Save"), QStringLiteral("saveButton"));
-    m_abandon = makeButton(this, QStringLiteral("Abandon"), QStringLiteral("abandonButton"));
+        makeButton(this, QStringLiteral("&Add New Sheet"), QStringLiteral("addSheetButton"));
+    m_edit = makeButton(this, QStringLiteral("&Edit"), QStringLiteral("editButton"));
+    m_delete = makeButton(this, QStringLiteral("&Delete"), QStringLiteral("deleteButton"));
+    m_save = makeButton(this, QStringLiteral("&Save"), QStringLiteral("saveButton"));
+    m_abandon = makeButton(this, QStringLiteral("&Abandon"), QStringLiteral("abandonButton"));
     m_financial =
         makeButton(this, QStringLiteral("Financial Details"), QStringLiteral("financialButton"));
     for (QPushButton *b : {m_addSheet, m_edit, m_delete, m_save, m_abandon, m_financial})
