@@ -363,7 +363,8 @@ private:
         dueCount = workingDaysBetween(today, due);
         wp->ui.expect(QStringLiteral("Save No. of days back to ACME    "), Ui::Answer::Yes,
                       QStringLiteral("Save"));
-        QVERIFY(press(w(d, "saveButton")));
+        QTest::keyClick(d.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!w(d, "saveButton")->isVisible());
         QVERIFY(wp->ui.allMessagesShown());
         QVERIFY(!w(d, "saveButton")->isVisible());
         QCOMPARE(d.focusWidget(), w(d, "actioneeAddButton"));
