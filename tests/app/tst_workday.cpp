@@ -169,6 +169,8 @@ private:
         QCOMPARE(list->row(1).cells.value(0), QStringLiteral("(this project)"));
         QCOMPARE(w<QLineEdit>(d, "detailname")->text().trimmed(),
                  QStringLiteral("Acme Façades Ltd"));
+        // The padded name is shown from its start, not scrolled to its trailing blanks.
+        QCOMPARE(w<QLineEdit>(d, "detailname")->cursorPosition(), 0);
 
         // The second one while ACME is selected: it starts as a copy of ACME's address.
         QVERIFY(press(w(d, "addButton")));
