@@ -588,10 +588,10 @@ private slots:
         QCOMPARE(result, int(QDialog::Accepted));
         QVERIFY(!ui.ended);
         QVERIFY2(ui.allMessagesShown(), qPrintable(ui.pendingMessages().join(u'|')));
-        QCOMPARE(ui.screensOpened,
-                 QStringList({"MENUPROJ", "WARNBACK", "MENUMAIN", "COMPANY", "ADDCOMP", "ADDCOMP",
-                              "TQTYPES", "ADDTQTYP", "TQSHEETS", "TQORIGIN", "ADDTQACT", "ADDTQACB",
-                              "TQCOMM", "TQORIGIN", "FINDQSHT"}));
+        const QStringList screens{"MENUPROJ", "WARNBACK", "MENUMAIN", "COMPANY",  "ADDCOMP",
+                                  "ADDCOMP",  "TQTYPES",  "ADDTQTYP", "TQSHEETS", "TQORIGIN",
+                                  "ADDTQACT", "ADDTQACB", "TQCOMM",   "TQORIGIN", "FINDQSHT"};
+        QCOMPARE(ui.screensOpened, screens);
 
         // What the day left in the project database, read afresh.
         wp->context->closeProject();
