@@ -59,7 +59,7 @@ private:
             if (c.unicode() < 0x80)
                 QTest::keyClick(box, c.toLatin1());
             else
-                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, c, Qt::NoModifier);
         }
     }
     // Puts the focus into a box and types there, as a user clicking into it does.
