@@ -7,6 +7,7 @@
 #include "shell/settingsfile.h"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +15,9 @@ UtilitiesScreen::UtilitiesScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("OTHUTILS"), QStringLiteral("Other Utilities")) {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
+    // Both page captions are shown whole: the screen is as wide as the two tabs together.
+    m_pages->tabBar()->setUsesScrollButtons(false);
+    m_pages->tabBar()->setElideMode(Qt::ElideNone);
     body()->addWidget(m_pages);
 
     m_firstPage = new QWidget(m_pages);
@@ -23,7 +27,7 @@ UtilitiesScreen::UtilitiesScreen(AppContext &context)
     auto *second = new QWidget(m_pages);
     second->setObjectName(QStringLiteral("exchangePage"));
     new QVBoxLayout(second);
-    m_pages->addTab(second, QStringLiteral("Import / Export Back-Up & Restore"));
+    m_pages->addTab(second, QStringLiteral("Import / Export Back-Up && Restore"));
 
     const auto open = [this](const char *screen, const QVariantList &args = {}) {
         return [this, screen, args] { openChild(QString::fromLatin1(screen), args); };

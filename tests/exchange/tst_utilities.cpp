@@ -129,7 +129,7 @@ void UtilitiesTest::viewOnlyRights() {
     UtilitiesScreen &s = screen();
     QCOMPARE(s.windowTitle(), QStringLiteral("Other Utilities"));
     QCOMPARE(s.pages()->tabText(0), QStringLiteral("Advanced Settings / Utilities"));
-    QCOMPARE(s.pages()->tabText(1), QStringLiteral("Import / Export Back-Up & Restore"));
+    QCOMPARE(s.pages()->tabText(1), QStringLiteral("Import / Export Back-Up && Restore"));
     QCOMPARE(s.pages()->currentIndex(), viewOnly ? 1 : 0);
     for (const char *name : {"selectPrinterButton", "changeProjectButton", "packButton",
                              "projectDetailsButton", "queryTypesButton", "calendarButton",
