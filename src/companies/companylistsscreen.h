@@ -22,8 +22,7 @@ public:
 
     // Shows a company report layout in the preview over the records; a printer failure gets
     // the printer message and the screen goes on.
-    static void previewReport(ScreenBase &screen, const QString &layoutName,
-                              QList<Record> records);
+    static void previewReport(ScreenBase &screen, const QString &layoutName, QList<Record> records);
 
 private:
     void previewRegister(const QString &layoutName);

@@ -199,8 +199,7 @@ void TestCalendarScreen::navigation_data() {
         << day("2024-01-15") << "prevMonthButton" << day("2023-12-15");
     QTest::newRow("31 Mar back to February")
         << day("2024-03-31") << "prevMonthButton" << day("2024-02-29");
-    QTest::newRow("29 Feb next year")
-        << day("2024-02-29") << "nextYearButton" << day("2025-02-28");
+    QTest::newRow("29 Feb next year") << day("2024-02-29") << "nextYearButton" << day("2025-02-28");
     QTest::newRow("29 Feb previous year")
         << day("2024-02-29") << "prevYearButton" << day("2023-02-28");
     QTest::newRow("next year") << day("2023-06-10") << "nextYearButton" << day("2024-06-10");
