@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -16,6 +17,10 @@ FindSheetScreen::FindSheetScreen(AppContext &context, const QuerySheets::SheetKe
     : ScreenBase(context, QStringLiteral("FINDQSHT"), QStringLiteral("Find ") + context.sv.tq_code)
     , m_sheet(current) {
     setMessage(QStringLiteral("Enter Doc. Originator & Number "));
+    // The screen is wide enough for the message on one line.
+    const QFontMetrics metrics = messageLine()->fontMetrics();
+    messageLine()->setMinimumWidth(metrics.horizontalAdvance(messageLine()->text()) +
+                                   metrics.averageCharWidth());
     Database &db = context.project();
 
     m_type = new ReferenceComboBox(this);
