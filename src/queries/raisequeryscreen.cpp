@@ -14,6 +14,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace {
+// The width of a box that shows `characters` of `sample` (the widest character it takes), with
+// its frame and inner margins.
+int boxWidth(const QLineEdit *box, int characters, QChar sample) {
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
+    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
+           margins.right() + 2 * frame + 5;
+}
+} // namespace
 
 RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("TQORIGIN"), QStringLiteral("Raise New Query")) {
@@ -56,8 +69,11 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     form->addRow(QStringLiteral("Type"), m_type);
     form->addRow(QStringLiteral("Originator"), m_originator);
     auto *reference = new QHBoxLayout;
+    m_prefix->setFixedWidth(boxWidth(m_prefix, QueryNumbering::prefixWidth, u'W'));
+    m_number->setFixedWidth(boxWidth(m_number, QueryNumbering::numberDigits, u'0'));
     reference->addWidget(m_prefix);
-    reference->addWidget(m_number, 1);
+    reference->addWidget(m_number);
+    reference->addStretch(1);
     form->addRow(QStringLiteral("Ref No."), reference);
     body()->addLayout(form);
 
