@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 // Turns typed (and pasted) characters into upper case; text put in by the screen stays as it is.
@@ -22,6 +23,16 @@ void typeUpperCase(QLineEdit *box) {
         box->setCursorPosition(cursor);
     });
 }
+
+// The width of a box that shows `characters` of `sample` (the widest character it takes), with
+// its frame and inner margins.
+int boxWidth(const QLineEdit *box, int characters, QChar sample) {
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
+    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
+           margins.right() + 2 * frame + 5;
+}
 } // namespace
 
 ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
@@ -33,6 +44,7 @@ ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
     m_number->setObjectName(QStringLiteral("projectNo"));
     m_number->setMaxLength(ProjectDetails::numberWidth);
     typeUpperCase(m_number);
+    m_number->setFixedWidth(boxWidth(m_number, ProjectDetails::numberWidth, u'W'));
     form->addRow(tr("Project No."), m_number);
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("projectTitle"));
@@ -55,6 +67,7 @@ ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
     }
     buttons->addStretch();
     body()->addLayout(buttons);
+    body()->addStretch(1);
 
     connect(m_number, &QLineEdit::editingFinished, this, &ProjectSelectionScreen::cleanNumberBox);
     connect(m_save, &QPushButton::clicked, this, &ProjectSelectionScreen::saveProject);
