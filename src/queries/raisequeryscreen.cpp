@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,8 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setEnabled(false);
     m_ok->setAutoDefault(false);
+    // Enter presses Ok.
+    m_ok->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
@@ -101,6 +104,16 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
 }
 
 bool RaiseQueryScreen::eventFilter(QObject *watched, QEvent *event) {
+    // Enter in the originator box leaves it for the number box, so the number proposed for the
+    // originator is shown before Ok (the default button) can be pressed.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_originator || watched == m_originator->lineEdit())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_number->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Opening the drop-down list or another window does not leave the field.
@@ -151,6 +164,9 @@ void RaiseQueryScreen::numberLeft() {
 }
 
 void RaiseQueryScreen::confirm() {
+    // Enter presses Ok without leaving the prefix box.
+    if (m_prefix->hasFocus())
+        prefixLeft();
     QString number = m_number->text();
     if (!number.trimmed().isEmpty())
         number = QueryNumbering::rewriteNumber(number);

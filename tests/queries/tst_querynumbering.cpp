@@ -221,6 +221,29 @@ private slots:
         }
     }
 
+    void raiseScreenEnter() {
+        // Enter in the originator box shows the proposal first; Enter in the number box then
+        // confirms it, rewritten as five digits.
+        addSheets("ABC", "RFI", {1, 2, 3});
+        Raise r = openRaise();
+        QVERIFY(activate(*r.screen));
+        r.type->setCurrentReference("RFI");
+        r.originator->setFocus();
+        QTest::keyClicks(r.originator->lineEdit(), "abc");
+        QTest::keyClick(r.originator->lineEdit(), Qt::Key_Return);
+        QVERIFY(r.screen->isVisible());
+        QTRY_VERIFY(r.number->hasFocus());
+        QCOMPARE(r.prefix->text(), QStringLiteral("AB "));
+        QCOMPARE(r.number->text(), QStringLiteral("00004"));
+        r.number->clear();
+        QTest::keyClicks(r.number, "12");
+        QTest::keyClick(r.number, Qt::Key_Return);
+        QVERIFY(!r.screen->isVisible());
+        QCOMPARE(r.screen->result(), int(QDialog::Accepted));
+        QCOMPARE(f->w->sv.madeby, QStringLiteral("ABC"));
+        QCOMPARE(f->w->sv.queryno, QStringLiteral("00012"));
+    }
+
     void twoConnectionsRaiseOneKey() {
         SharedValues otherValues = f->w->sv;
         ScriptedUi otherUi;
