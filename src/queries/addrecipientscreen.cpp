@@ -63,10 +63,10 @@ AddRecipientScreen::AddRecipientScreen(AppContext &context, const QString &scree
     m_return->setObjectName(QStringLiteral("saveReturnButton"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton *b : {m_continue, m_return}) {
-        b->setAutoDefault(false);
+    // Enter presses "Save & Return", or the button that has the focus.
+    m_return->setDefault(true);
+    for (QPushButton *b : {m_continue, m_return})
         buttons->addWidget(b);
-    }
     body()->addLayout(buttons);
     connect(m_continue, &QPushButton::clicked, this, &AddRecipientScreen::saveAndContinue);
     connect(m_return, &QPushButton::clicked, this, &AddRecipientScreen::saveAndReturn);

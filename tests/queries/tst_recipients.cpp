@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -210,6 +211,31 @@ private slots:
         QVERIFY(closedAfterAdding);
         QCOMPARE(stored("A"), QStringList({"ABC", "DEF"}));
         QCOMPARE(refs(grid(s.get(), 0)), QStringList({"ABC", "DEF"}));
+    }
+
+    void enterSaves() {
+        // Enter on "Save & Continue" presses it; Enter in the Recipient box saves and returns.
+        auto s = open();
+        bool openAfterContinue = false;
+        bool closedByEnter = false;
+        f->w->ui.onScreen("ADDTQACT", [&](QDialog &d) {
+            auto *box = d.findChild<ReferenceComboBox *>("recipientBox");
+            auto *next = d.findChild<QPushButton *>("saveContinueButton");
+            box->setCurrentReference("ABC");
+            next->setFocus();
+            QTest::keyClick(next, Qt::Key_Return);
+            openAfterContinue = d.isVisible();
+            box->setFocus();
+            box->lineEdit()->clear();
+            QTest::keyClicks(box->lineEdit(), "def");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            closedByEnter = !d.isVisible();
+            return 0;
+        });
+        button(s.get(), 0, "Add")->click();
+        QVERIFY(openAfterContinue);
+        QVERIFY(closedByEnter);
+        QCOMPARE(stored("A"), QStringList({"ABC", "DEF"}));
     }
 
     void deletingRecipients() {
