@@ -1,25 +1,13 @@
 #include "reports/reportmetrics.h"
 
-#include <QFontMetricsF>
-#include <QImage>
+#include "reports/reportshaper.h"
+
 #include <QTextLayout>
 
 namespace {
 
 constexpr int measuringDpi = 1200;
 constexpr qreal mmPerInch = 25.4;
-
-// A paint device at print resolution that fonts are measured on.
-const QImage &measuringDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMeter = qRound(measuringDpi / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
-}
 
 qreal toMm(qreal dots) {
     return dots * mmPerInch / measuringDpi;
@@ -29,15 +17,18 @@ qreal toDots(qreal mm) {
     return mm * measuringDpi / mmPerInch;
 }
 
-QFont measuringFont(const ReportTextStyle &style) {
-    return QFont(style.font(), &measuringDevice());
+// Text is measured on a paint device at print resolution.
+ReportShaper &shaperFor(const ReportTextStyle &style) {
+    return ReportShaper::of(style, measuringDpi);
 }
 
 QString normalised(const QString &text) {
     QString t = text;
-    t.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    t.replace(u'\r', QChar::LineSeparator);
-    t.replace(u'\n', QChar::LineSeparator);
+    if (t.contains(u'\r') || t.contains(u'\n')) {
+        t.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        t.replace(u'\r', QChar::LineSeparator);
+        t.replace(u'\n', QChar::LineSeparator);
+    }
     qsizetype end = t.size();
     while (end > 0 && (t.at(end - 1).isSpace() || t.at(end - 1) == QChar::LineSeparator))
         --end;
@@ -45,17 +36,18 @@ QString normalised(const QString &text) {
     return t;
 }
 
-} // namespace
+QString withoutTrailingBlanks(QStringView part) {
+    qsizetype end = part.size();
+    while (end > 0 && (part.at(end - 1).isSpace() || part.at(end - 1) == QChar::LineSeparator))
+        --end;
+    return part.first(end).toString();
+}
 
-namespace ReportMetrics {
-
-QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
+// Any text, laid out by QTextLayout.
+QList<ReportTextLine> layoutLines(const QString &t, const ReportTextStyle &style, qreal width,
+                                  ReportShaper &shaper) {
     QList<ReportTextLine> result;
-    const QString t = normalised(text);
-    if (t.isEmpty())
-        return result;
-
-    QTextLayout layout(t, measuringFont(style), &measuringDevice());
+    QTextLayout layout(t, shaper.font(), shaper.device());
     QTextOption option;
     option.setWrapMode(style.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                   : QTextOption::NoWrap);
@@ -67,15 +59,36 @@ QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, q
         line.setLeadingIncluded(true);
         line.setLineWidth(style.wrap ? lineWidth : 1e9);
         line.setPosition(QPointF(0, y));
-        QString part = t.mid(line.textStart(), line.textLength());
-        qsizetype end = part.size();
-        while (end > 0 && (part.at(end - 1).isSpace() || part.at(end - 1) == QChar::LineSeparator))
-            --end;
-        part.truncate(end);
-        result.append({part, toMm(y), toMm(line.height())});
+        result.append(
+            {withoutTrailingBlanks(QStringView(t).mid(line.textStart(), line.textLength())),
+             toMm(y), toMm(line.height())});
         y += line.height();
     }
     layout.endLayout();
+    return result;
+}
+
+} // namespace
+
+namespace ReportMetrics {
+
+QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
+    QList<ReportTextLine> result;
+    const QString t = normalised(text);
+    if (t.isEmpty())
+        return result;
+    ReportShaper &shaper = shaperFor(style);
+    QList<ReportShaper::Span> spans;
+    if (!shaper.breakLines(t, qMax<qreal>(toDots(width), 1), style.wrap, spans))
+        return layoutLines(t, style, width, shaper);
+    result.reserve(spans.size());
+    const qreal height = shaper.lineHeight();
+    qreal y = 0;
+    for (const ReportShaper::Span &span : spans) {
+        result.append({withoutTrailingBlanks(QStringView(t).mid(span.start, span.length)), toMm(y),
+                       toMm(height)});
+        y += height;
+    }
     return result;
 }
 
@@ -85,13 +98,11 @@ qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width)
 }
 
 qreal lineHeight(const ReportTextStyle &style) {
-    const QFontMetricsF metrics(measuringFont(style), &measuringDevice());
-    return toMm(metrics.height() + qMax<qreal>(metrics.leading(), 0));
+    return toMm(shaperFor(style).metricsLineHeight());
 }
 
 qreal textWidth(const QString &text, const ReportTextStyle &style) {
-    const QFontMetricsF metrics(measuringFont(style), &measuringDevice());
-    return toMm(metrics.horizontalAdvance(text));
+    return toMm(shaperFor(style).horizontalAdvance(text));
 }
 
 } // namespace ReportMetrics
