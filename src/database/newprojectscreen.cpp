@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,12 +102,16 @@ void NewProjectScreen::build() {
     m_folder->setObjectName(QStringLiteral("folderButton"));
     m_folder->setAutoDefault(false);
     fields->addWidget(new QLabel(tr("Project Number or Abbreviation"), this), 0, 0);
-    fields->addWidget(m_number, 0, 1, 1, 2);
+    fields->addWidget(m_number, 0, 1);
     fields->addWidget(new QLabel(tr("Project Title or Description"), this), 1, 0);
-    fields->addWidget(m_description, 1, 1, 1, 2);
+    fields->addWidget(m_description, 1, 1);
     fields->addWidget(new QLabel(tr("Data Path"), this), 2, 0);
-    fields->addWidget(m_path, 2, 1);
-    fields->addWidget(m_folder, 2, 2);
+    // The button shares the path's row with no gap left behind while it is hidden, so the path
+    // box lines up with the boxes above.
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_folder);
+    fields->addLayout(pathRow, 2, 1);
     fields->setColumnStretch(1, 1);
     body()->addLayout(fields);
 

@@ -93,10 +93,14 @@ PickDataScreen::PickDataScreen(AppContext &context)
     setFolderInput(m_path);
     m_folder = makeButton(this, tr("..."), QStringLiteral("folderButton"));
     details->addWidget(new QLabel(tr("Description"), this), 0, 0);
-    details->addWidget(m_description, 0, 1, 1, 2);
+    details->addWidget(m_description, 0, 1);
     details->addWidget(new QLabel(tr("Data Path"), this), 1, 0);
-    details->addWidget(m_path, 1, 1);
-    details->addWidget(m_folder, 1, 2);
+    // The button shares the path's row with no gap left behind while it is hidden, so the path
+    // box lines up with the description.
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_folder);
+    details->addLayout(pathRow, 1, 1);
     details->setColumnStretch(1, 1);
     body()->addLayout(details);
 
