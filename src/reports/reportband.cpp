@@ -5,13 +5,13 @@
 qreal ReportBand::addText(qreal x, qreal y, qreal width, const QString &text,
                           const ReportTextStyle &style) {
     qreal bottom = y;
-    for (const ReportTextLine &line : ReportMetrics::lines(text, style, width)) {
-        ReportElement e;
+    QList<ReportTextLine> lines = ReportMetrics::lines(text, style, width);
+    for (ReportTextLine &line : lines) {
+        ReportElement &e = m_items.emplace_back();
         e.kind = ReportElement::Kind::Text;
         e.rect = QRectF(x, y + line.top, width, line.height);
-        e.text = line.text;
+        e.text = std::move(line.text);
         e.style = style;
-        m_items.append(e);
         bottom = e.rect.bottom();
     }
     return bottom;

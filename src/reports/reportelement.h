@@ -72,3 +72,8 @@ struct ReportElement {
     bool isText() const { return kind == Kind::Text; }
     void translate(qreal dx, qreal dy);
 };
+
+// Every member moves in memory as it stands, so lists of them grow by moving bytes.
+Q_DECLARE_TYPEINFO(ReportTextStyle, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ReportBoxStyle, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ReportElement, Q_RELOCATABLE_TYPE);

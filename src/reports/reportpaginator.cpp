@@ -165,48 +165,49 @@ private:
         m_bodyBottom = m_content.bottom() - m_footer.height;
 
         const QList<ReportBand> &bands = m_document.bands();
-        QList<Piece> pieces;
-        pieces.reserve(bands.size());
+        QList<qreal> heights;
+        heights.reserve(bands.size());
         for (const ReportBand &band : bands)
-            pieces.append(pieceOf(band));
+            heights.append(band.height());
 
         startPage(nullptr);
         for (int i = 0; i < bands.size(); ++i) {
             const ReportBand &band = bands.at(i);
             if (band.isEmpty()) {
                 if (m_hasBody)
-                    m_y = qMin(m_bodyBottom, m_y + pieces.at(i).height);
+                    m_y = qMin(m_bodyBottom, m_y + heights.at(i));
                 continue;
             }
             if (band.keepWithNext() && m_hasBody) {
                 qreal needed = 0;
                 int j = i;
                 while (j < bands.size() && bands.at(j).keepWithNext())
-                    needed += pieces.at(j++).height;
+                    needed += heights.at(j++);
                 // A band that fits on a page is never split: all of it must come along.
                 if (j < bands.size()) {
-                    needed += pieces.at(j).height <= freshSpace(bands.at(j)) + epsilon
-                                  ? pieces.at(j).height
-                                  : smallestCut(pieces.at(j));
+                    needed += heights.at(j) <= freshSpace(bands.at(j)) + epsilon
+                                  ? heights.at(j)
+                                  : smallestCut(pieceOf(bands.at(j)));
                 }
                 if (needed > space() + epsilon && needed <= freshSpace(band) + epsilon)
                     startPage(band.continuationHeader());
             }
-            placeBand(band, pieces.at(i), i);
+            placeBand(band, heights.at(i), i);
         }
     }
 
-    void placeBand(const ReportBand &band, Piece piece, int index) {
-        if (piece.height <= space() + epsilon) {
-            put(piece, index);
+    void placeBand(const ReportBand &band, qreal height, int index) {
+        if (height <= space() + epsilon) {
+            put(band, height, index);
             return;
         }
-        if (m_hasBody && piece.height <= freshSpace(band) + epsilon) {
+        if (m_hasBody && height <= freshSpace(band) + epsilon) {
             startPage(band.continuationHeader());
-            put(piece, index);
+            put(band, height, index);
             return;
         }
         // Taller than a page: split between lines, beginning where the page has got to.
+        Piece piece = pieceOf(band);
         for (;;) {
             if (piece.height <= space() + epsilon) {
                 put(piece, index);
@@ -245,31 +246,55 @@ private:
         page.number = int(m_out.pages.size()) + 1;
         page.bodyRect =
             QRectF(m_content.left(), m_bodyTop, m_content.width(), m_bodyBottom - m_bodyTop);
-        for (ReportElement e : m_header.elements) {
-            e.translate(m_content.left(), m_content.top());
-            e.origin = ReportElement::Origin::PageHeader;
-            page.elements.append(e);
-        }
-        for (ReportElement e : m_footer.elements) {
-            e.translate(m_content.left(), m_bodyBottom);
-            e.origin = ReportElement::Origin::PageFooter;
-            page.elements.append(e);
-        }
-        m_out.pages.append(page);
+        // Pages of a report hold about as many elements as the fullest one before.
+        if (!m_out.pages.isEmpty())
+            m_pageCapacity = qMax(m_pageCapacity, m_out.pages.last().elements.size());
+        page.elements.reserve(m_pageCapacity);
+        m_out.pages.append(std::move(page));
+        for (const ReportElement &e : m_header.elements)
+            add(e, m_content.left(), m_content.top(), ReportElement::Origin::PageHeader, -1);
+        for (const ReportElement &e : m_footer.elements)
+            add(e, m_content.left(), m_bodyBottom, ReportElement::Origin::PageFooter, -1);
         m_y = m_bodyTop;
         m_hasBody = false;
         if (continuation)
-            put(pieceOf(*continuation), -1);
+            put(*continuation, continuation->height(), -1);
+    }
+
+    // Places an element on the last page, moved by (dx, dy); a stretching box or line of a band
+    // is first drawn to the band's height.
+    void add(const ReportElement &e, qreal dx, qreal dy, ReportElement::Origin origin, int index,
+             qreal bandHeight = 0) {
+        QList<ReportElement> &elements = m_out.pages.last().elements;
+        ReportElement &placed = elements.emplace_back(e);
+        if (placed.stretchToBottom) {
+            if (placed.kind == ReportElement::Kind::Line) {
+                placed.line.setP2(QPointF(placed.line.x1(), bandHeight));
+                placed.rect = QRectF(placed.line.p1(), placed.line.p2()).normalized();
+            } else {
+                placed.rect.setBottom(qMax(bandHeight, placed.rect.top()));
+            }
+            placed.stretchToBottom = false;
+        }
+        placed.translate(dx, dy);
+        placed.origin = origin;
+        placed.bandIndex = index;
+        if (!placed.pageFieldFormat.isEmpty())
+            m_pageFields.append({int(m_out.pages.size()) - 1, int(elements.size()) - 1});
+    }
+
+    // Places a whole band.
+    void put(const ReportBand &band, qreal height, int index) {
+        for (const ReportElement &e : band.items())
+            add(e, m_content.left(), m_y, ReportElement::Origin::Body, index, height);
+        m_y += height;
+        if (index >= 0)
+            m_hasBody = true;
     }
 
     void put(const Piece &piece, int index) {
-        ReportPage &page = m_out.pages.last();
-        for (ReportElement e : piece.elements) {
-            e.translate(m_content.left(), m_y);
-            e.origin = ReportElement::Origin::Body;
-            e.bandIndex = index;
-            page.elements.append(e);
-        }
+        for (const ReportElement &e : piece.elements)
+            add(e, m_content.left(), m_y, ReportElement::Origin::Body, index);
         m_y += piece.height;
         if (index >= 0)
             m_hasBody = true;
@@ -332,12 +357,21 @@ private:
 
     void finish() {
         const int total = int(m_out.pages.size());
-        for (ReportPage &page : m_out.pages) {
-            for (ReportElement &e : page.elements) {
-                if (e.pageFieldFormat.isEmpty())
-                    continue;
-                e.text = fillPageFields(e.pageFieldFormat, page.number, total);
-                e.pageFieldFormat.clear();
+        for (const auto &[page, element] : std::as_const(m_pageFields)) {
+            ReportPage &p = m_out.pages[page];
+            ReportElement &e = p.elements[element];
+            e.text = fillPageFields(e.pageFieldFormat, p.number, total);
+            e.pageFieldFormat.clear();
+        }
+        // Label contents and other elements placed without add() may hold page fields too.
+        if (m_document.labelSheet()) {
+            for (ReportPage &p : m_out.pages) {
+                for (ReportElement &e : p.elements) {
+                    if (e.pageFieldFormat.isEmpty())
+                        continue;
+                    e.text = fillPageFields(e.pageFieldFormat, p.number, total);
+                    e.pageFieldFormat.clear();
+                }
             }
         }
     }
@@ -351,6 +385,8 @@ private:
     qreal m_bodyBottom = 0;
     qreal m_y = 0;
     bool m_hasBody = false;
+    qsizetype m_pageCapacity = 64;
+    QList<std::pair<int, int>> m_pageFields;
 };
 
 } // namespace

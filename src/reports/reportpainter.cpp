@@ -1,8 +1,12 @@
 #include "reports/reportpainter.h"
 
+#include "reports/reportshaper.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -20,40 +24,124 @@ QPen penFor(const ReportBoxStyle &style, qreal scale) {
     return pen;
 }
 
-void paintElement(QPainter &painter, const ReportElement &e, qreal scale) {
-    switch (e.kind) {
-    case ReportElement::Kind::Text: {
+// As QFixed::fromReal: positions of glyphs are kept in 1/64 device units, cut towards zero.
+qreal toFixedUnits(qreal value) {
+    return qreal(int(value * 64)) / 64;
+}
+
+// Paints the elements of pages on one painter. Font and pen are changed only when they differ
+// from the last ones set.
+class ElementPainter {
+public:
+    ElementPainter(QPainter &painter, qreal scale)
+        : m_painter(painter)
+        , m_scale(scale) {
+        const QPaintDevice *device = painter.device();
+        const int dpi = device ? device->logicalDpiY() : 0;
+        if (device && device->logicalDpiX() == dpi)
+            m_dpi = dpi;
+        m_glyphRuns = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    }
+
+    void paint(const ReportElement &e) {
+        switch (e.kind) {
+        case ReportElement::Kind::Text:
+            paintText(e);
+            break;
+        case ReportElement::Kind::Line:
+            if (e.box.penWidth <= 0)
+                return;
+            m_painter.setPen(penFor(e.box, m_scale));
+            m_penColor = QColor();
+            m_painter.drawLine(QLineF(e.line.p1() * m_scale, e.line.p2() * m_scale));
+            break;
+        case ReportElement::Kind::Box: {
+            const QRectF r = toDevice(e.rect, m_scale);
+            if (e.box.fill.isValid())
+                m_painter.fillRect(r, e.box.fill);
+            if (e.box.penWidth > 0) {
+                m_painter.setPen(penFor(e.box, m_scale));
+                m_penColor = QColor();
+                m_painter.setBrush(Qt::NoBrush);
+                m_painter.drawRect(r);
+            }
+            break;
+        }
+        case ReportElement::Kind::Image:
+            m_painter.drawImage(toDevice(e.rect, m_scale), e.image);
+            break;
+        }
+    }
+
+private:
+    void setTextPen(const QColor &color) {
+        if (m_penColor.isValid() && color == m_penColor)
+            return;
+        m_painter.setPen(color);
+        m_penColor = color;
+    }
+
+    void setFont(const ReportTextStyle &style, const QFont &font) {
+        if (m_fontSet && m_fontStyle.family == style.family &&
+            m_fontStyle.pointSize == style.pointSize && m_fontStyle.bold == style.bold &&
+            m_fontStyle.italic == style.italic && m_fontStyle.underline == style.underline)
+            return;
+        m_painter.setFont(font);
+        m_fontStyle = style;
+        m_fontSet = true;
+    }
+
+    // A line of text goes where QPainter::drawText(rect, flags, text) would put it: on a
+    // baseline an ascent below the rectangle's top, moved right by what the alignment leaves.
+    // Plain text is not laid out again: PDF output gets the glyphs the text was measured with,
+    // other devices the text on its baseline.
+    void paintText(const ReportElement &e) {
         if (e.text.isEmpty())
             return;
-        painter.setFont(e.style.font());
-        painter.setPen(e.style.color);
-        const int flags = int(e.style.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop |
-                          Qt::TextSingleLine | Qt::TextDontClip;
-        painter.drawText(toDevice(e.rect, scale), flags, e.text);
-        break;
-    }
-    case ReportElement::Kind::Line:
-        if (e.box.penWidth <= 0)
-            return;
-        painter.setPen(penFor(e.box, scale));
-        painter.drawLine(QLineF(e.line.p1() * scale, e.line.p2() * scale));
-        break;
-    case ReportElement::Kind::Box: {
-        const QRectF r = toDevice(e.rect, scale);
-        if (e.box.fill.isValid())
-            painter.fillRect(r, e.box.fill);
-        if (e.box.penWidth > 0) {
-            painter.setPen(penFor(e.box, scale));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r);
+        const ReportTextStyle &style = e.style;
+        const QRectF r = toDevice(e.rect, m_scale);
+        const Qt::Alignment horizontal = style.alignment & Qt::AlignHorizontal_Mask;
+        // Plain text (Latin-1) has no right-to-left characters, so an automatic direction is
+        // left to right.
+        const bool simpleAlignment = !(horizontal & (Qt::AlignJustify | Qt::AlignAbsolute)) &&
+                                     m_painter.layoutDirection() != Qt::RightToLeft;
+        if (m_dpi > 0 && !style.underline && simpleAlignment) {
+            ReportShaper &shaper = ReportShaper::of(style, m_dpi);
+            qreal advance = 0;
+            if (shaper.shapeLine(e.text, m_run, advance)) {
+                qreal xoff = 0;
+                if (horizontal & Qt::AlignRight)
+                    xoff = r.width() - advance;
+                else if (horizontal & Qt::AlignHCenter)
+                    xoff = (r.width() - advance) / 2;
+                const QPointF baseline(toFixedUnits(r.x() + xoff),
+                                       toFixedUnits(r.y()) + shaper.ascent());
+                setTextPen(style.color);
+                if (m_glyphRuns) {
+                    m_painter.drawGlyphRun(baseline, m_run);
+                } else {
+                    setFont(style, shaper.font());
+                    m_painter.drawText(baseline, e.text);
+                }
+                return;
+            }
         }
-        break;
+        m_fontSet = false;
+        m_painter.setFont(style.font());
+        setTextPen(style.color);
+        const int flags = int(horizontal) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        m_painter.drawText(r, flags, e.text);
     }
-    case ReportElement::Kind::Image:
-        painter.drawImage(toDevice(e.rect, scale), e.image);
-        break;
-    }
-}
+
+    QPainter &m_painter;
+    qreal m_scale;
+    int m_dpi = 0;
+    bool m_glyphRuns = false;
+    QGlyphRun m_run;
+    QColor m_penColor;
+    bool m_fontSet = false;
+    ReportTextStyle m_fontStyle;
+};
 
 } // namespace
 
@@ -64,8 +152,9 @@ void paintPage(QPainter &painter, const ReportPage &page, qreal dotsPerMm) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    ElementPainter elements(painter, dotsPerMm);
     for (const ReportElement &e : page.elements)
-        paintElement(painter, e, dotsPerMm);
+        elements.paint(e);
     painter.restore();
 }
 
