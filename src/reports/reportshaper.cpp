@@ -12,8 +12,9 @@ namespace {
 
 constexpr char16_t lineSeparator = QChar::LineSeparator;
 constexpr int notMeasured = INT_MIN;
+constexpr int notKnown = INT_MIN + 1;
 // Words kept per shaper before the cache starts afresh.
-constexpr size_t maximumRuns = 200000;
+constexpr qsizetype maximumRuns = 200000;
 
 // As QFixed::fromReal: 1/64 units, cut towards zero.
 int toFixed(qreal value) {
@@ -111,6 +112,10 @@ bool ReportShaper::isPlain(char16_t ch) {
 bool ReportShaper::shape(QStringView text, Run &out) {
     out.plain = false;
     const qsizetype n = text.size();
+    for (QChar ch : text) {
+        if (!isPlain(ch.unicode()))
+            return false;
+    }
     QTextLayout layout(text.toString(), m_font, &m_device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -154,31 +159,35 @@ bool ReportShaper::shape(QStringView text, Run &out) {
 }
 
 const ReportShaper::Run &ReportShaper::run(QStringView text) {
-    const std::u16string_view key(text.utf16(), size_t(text.size()));
-    auto it = m_runs.find(key);
-    if (it != m_runs.end())
-        return it->second;
+    // Looked up without copying the text.
+    const QString key = QString::fromRawData(text.data(), text.size());
+    auto it = m_runs.constFind(key);
+    if (it != m_runs.constEnd())
+        return *it;
     Run r;
     shape(text, r);
-    return m_runs.emplace(std::u16string(key), std::move(r)).first->second;
+    return *m_runs.insert(text.toString(), std::move(r));
 }
 
 bool ReportShaper::kerning(char16_t a, char16_t b, int &adjustment) {
-    const quint32 key = (quint32(a) << 16) | b;
-    auto it = m_pairs.find(key);
-    if (it == m_pairs.end()) {
-        int value = notMeasured;
+    if (a >= 256 || b >= 256)
+        return false;
+    if (m_pairs.empty())
+        m_pairs.assign(256 * 256, notKnown);
+    int &value = m_pairs[size_t(a) * 256 + b];
+    if (value == notKnown) {
+        value = notMeasured;
         const char16_t pair[2] = {a, b};
+        // Copied out: a run looked up later may move the cache.
+        const Run first = run(QStringView(pair, 1));
+        const Run second = run(QStringView(pair + 1, 1));
         Run both;
-        const Run &first = run(QStringView(pair, 1));
-        const Run &second = run(QStringView(pair + 1, 1));
         if (first.plain && second.plain && shape(QStringView(pair, 2), both) &&
             both.advances[1] == second.advances[0] && both.glyphs[0] == first.glyphs[0] &&
             both.glyphs[1] == second.glyphs[0])
             value = both.advances[0] - first.advances[0];
-        it = m_pairs.emplace(key, value).first;
     }
-    adjustment = it->second;
+    adjustment = value;
     return adjustment != notMeasured;
 }
 
@@ -197,10 +206,6 @@ bool ReportShaper::advances(QStringView text, int *advances, quint32 *glyphs) {
         qsizetype end = i + 1;
         while (end < n && (text.at(end) == u' ') == spaces)
             ++end;
-        for (qsizetype k = i; k < end; ++k) {
-            if (!isPlain(text.at(k).unicode()))
-                return false;
-        }
         const Run &r = run(text.mid(i, end - i));
         if (!r.plain)
             return false;
@@ -235,15 +240,12 @@ bool ReportShaper::breakLines(QStringView text, qreal width, bool wrap, QList<Sp
     // Advances paragraph by paragraph: line separators are items of their own, so nothing is
     // kerned across them.
     QVarLengthArray<int, 1024> advance(n);
-    bool simpleBreaking = true;
     for (qsizetype start = 0; start < n;) {
         qsizetype end = start;
         while (end < n && text.at(end) != lineSeparator)
             ++end;
         if (end > start && !advances(text.mid(start, end - start), advance.data() + start, nullptr))
             return false;
-        for (qsizetype k = start; k < end && simpleBreaking; ++k)
-            simpleBreaking = isSimpleBreaking(text.at(k).unicode());
         if (end < n)
             advance[end] = 0;
         start = end + 1;
@@ -263,12 +265,16 @@ bool ReportShaper::breakLines(QStringView text, qreal width, bool wrap, QList<Sp
     }
 
     // Break opportunities inside runs of letters (after hyphens, slashes, ...) as QTextLayout
-    // finds them; between letters and digits there are none.
+    // finds them; between letters and digits there are none. They depend on what comes before,
+    // even across spaces (numbers), so the whole text is looked at.
+    bool simpleBreaking = true;
+    for (qsizetype k = 0; k < n && simpleBreaking; ++k)
+        simpleBreaking = isSimpleBreaking(text.at(k).unicode());
     QVarLengthArray<bool, 1024> breakAt;
     if (!simpleBreaking) {
         breakAt.resize(n + 1);
         std::fill(breakAt.begin(), breakAt.end(), false);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), int(n));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), n);
         for (qsizetype p = finder.toNextBoundary(); p > 0 && p <= n; p = finder.toNextBoundary())
             breakAt[p] = true;
     }

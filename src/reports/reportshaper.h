@@ -4,14 +4,12 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRawFont>
 #include <QStringView>
 
-#include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 // Text of one report font at one resolution, measured and shaped a word at a time.
@@ -72,22 +70,13 @@ private:
         std::vector<quint32> glyphs; // one per character
         std::vector<int> advances;   // one per character, kerning inside the run included
     };
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view s) const {
-            return std::hash<std::u16string_view>()(s);
-        }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
-    };
     enum class Plain : quint8 { Unknown, Yes, No };
 
     ReportShaper(const ReportTextStyle &style, int dpi);
 
     void limitCache();
     bool isPlain(char16_t ch);
+    // The run of that text; the reference holds until the next run is looked up.
     const Run &run(QStringView text);
     bool shape(QStringView text, Run &out);
     // The change of the first character's advance that kerning makes when `b` follows `a`;
@@ -110,6 +99,8 @@ private:
     int m_minimumRightBearing = 0;
     Plain m_plain[256] = {};
     int m_rightBearing[256];
-    std::unordered_map<std::u16string, Run, Hash, Equal> m_runs;
-    std::unordered_map<quint32, int> m_pairs;
+    // Runs of letters (or of spaces) by their text.
+    QHash<QString, Run> m_runs;
+    // Kerning of pairs of Latin-1 characters, made when first needed.
+    std::vector<int> m_pairs;
 };
