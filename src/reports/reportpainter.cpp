@@ -159,11 +159,17 @@ void paintPage(QPainter &painter, const ReportPage &page, qreal dotsPerMm) {
 }
 
 void paint(QPainter &painter, QPagedPaintDevice &device, const PaginatedReport &report) {
+    paint(painter, device, report, 0, report.pageCount() - 1);
+}
+
+void paint(QPainter &painter, QPagedPaintDevice &device, const PaginatedReport &report, int first,
+           int last) {
     const qreal dotsPerMm = device.logicalDpiX() / 25.4;
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             device.newPage();
-        paintPage(painter, report.pages.at(i), dotsPerMm);
+        if (i >= first && i <= last)
+            paintPage(painter, report.pages.at(i), dotsPerMm);
     }
 }
 

@@ -9,17 +9,26 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
 
 // The error number of a printer that cannot be reached ("Printer not ready").
 constexpr int printerErrorNumber = 125;
+// Pages painted before and after the one the preview shows ...
+constexpr int pagesAround = 20;
+// ... and how near the shown page may come to the last one painted before the preview is
+// painted again around it.
+constexpr int followMargin = 5;
 
 QPrinterInfo printerInfoFor(const QString &printerName) {
     const QString name = printerName.trimmed();
@@ -124,6 +133,21 @@ ReportPreviewScreen::ReportPreviewScreen(Ui &ui, const ReportJob &job, const QSt
     setWindowTitle(m_job.title());
 
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreviewScreen::paintPages);
+    // Scrolling, the page buttons and the view modes change the page shown; a moment after, the
+    // preview is painted again when it does not hold that page's neighbours.
+    m_view = findChild<QPrintPreviewWidget *>();
+    m_follow = new QTimer(this);
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(30);
+    connect(m_follow, &QTimer::timeout, this, &ReportPreviewScreen::followShownPage);
+    if (m_view) {
+        const auto later = [this] { m_follow->start(); };
+        connect(m_view, &QPrintPreviewWidget::previewChanged, this, later);
+        if (auto *view = m_view->findChild<QGraphicsView *>()) {
+            connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+            connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, later);
+        }
+    }
 
     auto *toolbar = findChild<QToolBar *>();
     const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
@@ -165,11 +189,35 @@ void ReportPreviewScreen::paintPages(QPrinter *printer) {
     const PaginatedReport report =
         m_job.paginate(printer->pageLayout().pageSize(), printer->pageLayout().orientation());
     fitPrinter(*printer, report);
+    m_pageCount = report.pageCount();
+    m_paintedFirst = 0;
+    m_paintedLast = m_pageCount - 1;
+    if (m_view && m_view->viewMode() != QPrintPreviewWidget::AllPagesView) {
+        const int shown = qBound(0, m_view->currentPage() - 1, qMax(0, m_pageCount - 1));
+        m_paintedFirst = qMax(0, shown - pagesAround);
+        m_paintedLast = qMin(m_pageCount - 1, shown + pagesAround);
+    }
     QPainter painter;
     if (!painter.begin(printer))
         return;
-    ReportPainter::paint(painter, *printer, report);
+    ReportPainter::paint(painter, *printer, report, m_paintedFirst, m_paintedLast);
     painter.end();
+}
+
+void ReportPreviewScreen::followShownPage() {
+    if (!m_view || m_pageCount == 0 || m_view->pageCount() != m_pageCount)
+        return;
+    const bool allPainted = m_paintedFirst == 0 && m_paintedLast == m_pageCount - 1;
+    bool repaint;
+    if (m_view->viewMode() == QPrintPreviewWidget::AllPagesView) {
+        repaint = !allPainted;
+    } else {
+        const int shown = m_view->currentPage() - 1;
+        repaint = (m_paintedFirst > 0 && shown - followMargin < m_paintedFirst) ||
+                  (m_paintedLast < m_pageCount - 1 && shown + followMargin > m_paintedLast);
+    }
+    if (repaint)
+        m_view->updatePreview();
 }
 
 void ReportPreviewScreen::printPages() {

@@ -4,8 +4,11 @@
 
 #include <QPrintPreviewDialog>
 #include <memory>
+#include <utility>
 
 class QPrinter;
+class QPrintPreviewWidget;
+class QTimer;
 class Ui;
 
 // Output of reports to printers and to the preview window. Printer failures are PrinterError
@@ -31,6 +34,10 @@ int preview(Ui &ui, const ReportJob &job, const QString &printerName, QWidget *p
 // The preview window of a report (object name REPORTPREVIEW). Its toolbar prints on the
 // printer of the user's settings, with no printer choice; a printer failure shows the printer
 // message and the preview stays open. "Save as PDF" writes the pages shown to a PDF file.
+//
+// The preview window asks for every page at once. A long report gets the contents only of the
+// pages around the one shown; when another part of the report comes into view, the preview is
+// painted again around it.
 class ReportPreviewScreen : public QPrintPreviewDialog {
     Q_OBJECT
 public:
@@ -43,9 +50,12 @@ public:
     PaginatedReport currentReport();
     // Writes the pages to a PDF file; false, after a message, when it cannot be written.
     bool saveAsPdf(const QString &path);
+    // The pages (0-based, first and last) that the preview holds the contents of.
+    std::pair<int, int> paintedPages() const { return {m_paintedFirst, m_paintedLast}; }
 
 private:
     void paintPages(QPrinter *printer);
+    void followShownPage();
     void chooseAndSavePdf();
     void printPages();
 
@@ -54,4 +64,9 @@ private:
     QString m_printerName;
     QAction *m_saveAsPdf = nullptr;
     QAction *m_print = nullptr;
+    QPrintPreviewWidget *m_view = nullptr;
+    QTimer *m_follow = nullptr;
+    int m_pageCount = 0;
+    int m_paintedFirst = 0;
+    int m_paintedLast = -1;
 };
