@@ -5,12 +5,12 @@
 qreal ReportBand::addText(qreal x, qreal y, qreal width, const QString &text,
                           const ReportTextStyle &style) {
     qreal bottom = y;
-    QList<ReportTextLine> lines = ReportMetrics::lines(text, style, width);
-    for (ReportTextLine &line : lines) {
+    const QList<ReportTextLine> lines = ReportMetrics::lines(text, style, width);
+    for (const ReportTextLine &line : lines) {
         ReportElement &e = m_items.emplace_back();
         e.kind = ReportElement::Kind::Text;
         e.rect = QRectF(x, y + line.top, width, line.height);
-        e.text = std::move(line.text);
+        e.text = line.text;
         e.style = style;
         bottom = e.rect.bottom();
     }

@@ -68,16 +68,13 @@ QList<ReportTextLine> layoutLines(const QString &t, const ReportTextStyle &style
     return result;
 }
 
-} // namespace
-
-namespace ReportMetrics {
-
-QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
+// Plain text, measured a word at a time; other text laid out by QTextLayout.
+QList<ReportTextLine> measuredLines(const QString &text, const ReportTextStyle &style, qreal width,
+                                    ReportShaper &shaper) {
     QList<ReportTextLine> result;
     const QString t = normalised(text);
     if (t.isEmpty())
         return result;
-    ReportShaper &shaper = shaperFor(style);
     QList<ReportShaper::Span> spans;
     if (!shaper.breakLines(t, qMax<qreal>(toDots(width), 1), style.wrap, spans))
         return layoutLines(t, style, width, shaper);
@@ -90,6 +87,41 @@ QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, q
         y += height;
     }
     return result;
+}
+
+// Short texts (dates, names, statuses, captions) come back again and again in a report; their
+// lines are kept.
+constexpr qsizetype cachedTextLength = 64;
+constexpr qsizetype cachedTexts = 50000;
+
+struct LinesKey {
+    QString text;
+    const ReportShaper *shaper;
+    qreal width;
+    bool wrap;
+    bool operator==(const LinesKey &o) const = default;
+};
+
+size_t qHash(const LinesKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, quintptr(k.shaper), k.width, k.wrap);
+}
+
+} // namespace
+
+namespace ReportMetrics {
+
+QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
+    ReportShaper &shaper = shaperFor(style);
+    if (text.size() > cachedTextLength)
+        return measuredLines(text, style, width, shaper);
+    thread_local QHash<LinesKey, QList<ReportTextLine>> cache;
+    LinesKey key{text, &shaper, width, style.wrap};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= cachedTexts)
+        cache.clear();
+    return *cache.insert(std::move(key), measuredLines(text, style, width, shaper));
 }
 
 qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width) {

@@ -1,14 +1,21 @@
 #include "reports/reportpainter.h"
 
+#include "reports/reportpdfjoiner.h"
 #include "reports/reportshaper.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -143,6 +150,58 @@ private:
     ReportTextStyle m_fontStyle;
 };
 
+// A PDF file of a long report is written in parts at the same time, on as many threads as the
+// computer runs at once (up to 8), and the parts are joined; each part has at least 200 pages.
+constexpr int pagesPerPart = 200;
+constexpr int mostParts = 8;
+
+int pdfParts(int pages) {
+    return qBound(1, qMin(QThread::idealThreadCount(), mostParts), qMax(1, pages / pagesPerPart));
+}
+
+bool beginPdf(QPainter &painter, QPdfWriter &writer, const PaginatedReport &report,
+              const QString &creator) {
+    writer.setResolution(1200);
+    writer.setTitle(report.title);
+    writer.setCreator(creator);
+    writer.setPageLayout(report.pageLayout());
+    return painter.begin(&writer);
+}
+
+// The PDF files of the parts of a report, each written on a thread of its own; an empty file for
+// a part that could not be written.
+QList<QByteArray> writeParts(const PaginatedReport &report, const QString &creator, int parts) {
+    QList<QByteArray> files(parts);
+    const int pages = report.pageCount();
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts));
+    for (int part = 0; part < parts; ++part) {
+        const int first = int(qint64(pages) * part / parts);
+        const int last = int(qint64(pages) * (part + 1) / parts) - 1;
+        threads.emplace_back([&report, &creator, &file = files[part], first, last] {
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter;
+            if (!beginPdf(painter, writer, report, creator)) {
+                file.clear();
+                return;
+            }
+            const qreal dotsPerMm = writer.logicalDpiX() / 25.4;
+            for (int i = first; i <= last; ++i) {
+                if (i > first)
+                    writer.newPage();
+                ReportPainter::paintPage(painter, report.pages.at(i), dotsPerMm);
+            }
+            if (!painter.end())
+                file.clear();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return files;
+}
+
 } // namespace
 
 namespace ReportPainter {
@@ -174,13 +233,34 @@ void paint(QPainter &painter, QPagedPaintDevice &device, const PaginatedReport &
 }
 
 bool writePdf(const PaginatedReport &report, const QString &path, QString *errorMessage) {
+    const QString creator = QCoreApplication::applicationName();
+    const int parts = pdfParts(report.pageCount());
+    if (parts > 1) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (errorMessage) {
+                *errorMessage = QStringLiteral("The file %1 cannot be written.")
+                                    .arg(QFileInfo(path).absoluteFilePath());
+            }
+            return false;
+        }
+        const QByteArray pdf = ReportPdfJoiner::join(writeParts(report, creator, parts));
+        if (!pdf.isEmpty()) {
+            if (file.write(pdf) == pdf.size() && file.flush())
+                return true;
+            if (errorMessage) {
+                *errorMessage = QStringLiteral("The file %1 could not be written completely.")
+                                    .arg(QFileInfo(path).absoluteFilePath());
+            }
+            return false;
+        }
+        // Parts that cannot be joined: the whole report in one go.
+        file.close();
+    }
+
     QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(report.title);
-    writer.setCreator(QCoreApplication::applicationName());
-    writer.setPageLayout(report.pageLayout());
     QPainter painter;
-    if (!painter.begin(&writer)) {
+    if (!beginPdf(painter, writer, report, creator)) {
         if (errorMessage) {
             *errorMessage = QStringLiteral("The file %1 cannot be written.")
                                 .arg(QFileInfo(path).absoluteFilePath());
