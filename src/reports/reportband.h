@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <memory>
+#include <utility>
 
 // A horizontal strip of a report: a page header or footer, a column heading, one detail row, a
 // group heading or footer, a summary, or the contents of one label. Its items sit at fixed
@@ -61,6 +62,8 @@ public:
     qreal height() const;
     bool isEmpty() const { return m_items.isEmpty(); }
     const QList<ReportElement> &items() const { return m_items; }
+    // Moves the items out of the band, which is left empty (a band that is placed once).
+    QList<ReportElement> takeItems() { return std::exchange(m_items, {}); }
     // Items with stretching boxes and lines drawn to the band's height.
     QList<ReportElement> resolvedItems() const;
 

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // Paper, orientation and margins (mm) of a report.
 struct ReportPageSetup {
@@ -79,6 +80,8 @@ public:
     // Vertical space in the body (dropped at the top of a page).
     void addSpace(qreal mm);
     const QList<ReportBand> &bands() const { return m_bands; }
+    // Moves the body bands out of the document, which is left without them.
+    QList<ReportBand> takeBands() { return std::exchange(m_bands, {}); }
 
     // Makes this a label document on the given sheet; page header, footer and body are then
     // not printed.

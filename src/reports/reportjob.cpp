@@ -79,7 +79,7 @@ PaginatedReport ReportJob::paginate(const QPageSize &printerPaper,
     }();
     if (document.title().isEmpty())
         document.setTitle(title());
-    PaginatedReport report = ReportPaginator::paginate(document);
+    PaginatedReport report = ReportPaginator::paginate(std::move(document));
     m_cache = std::make_shared<Cached>(Cached{paper.id(), orientation, report});
     return report;
 }

@@ -1,6 +1,7 @@
 #include "reports/reportpaginator.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -142,6 +143,12 @@ class Paginator {
 public:
     explicit Paginator(const ReportDocument &document)
         : m_document(document) {}
+    // A paginator that takes the body bands of the document.
+    explicit Paginator(ReportDocument &&document)
+        : m_document(document)
+        , m_taken(document.takeBands()) {
+        m_taken->detach();
+    }
 
     PaginatedReport run() {
         m_out.title = m_document.title();
@@ -164,7 +171,7 @@ private:
         m_bodyTop = m_content.top() + m_header.height;
         m_bodyBottom = m_content.bottom() - m_footer.height;
 
-        const QList<ReportBand> &bands = m_document.bands();
+        const QList<ReportBand> &bands = m_taken ? *m_taken : m_document.bands();
         QList<qreal> heights;
         heights.reserve(bands.size());
         for (const ReportBand &band : bands)
@@ -263,10 +270,11 @@ private:
 
     // Places an element on the last page, moved by (dx, dy); a stretching box or line of a band
     // is first drawn to the band's height.
-    void add(const ReportElement &e, qreal dx, qreal dy, ReportElement::Origin origin, int index,
+    template <class Element>
+    void add(Element &&e, qreal dx, qreal dy, ReportElement::Origin origin, int index,
              qreal bandHeight = 0) {
         QList<ReportElement> &elements = m_out.pages.last().elements;
-        ReportElement &placed = elements.emplace_back(e);
+        ReportElement &placed = elements.emplace_back(std::forward<Element>(e));
         if (placed.stretchToBottom) {
             if (placed.kind == ReportElement::Kind::Line) {
                 placed.line.setP2(QPointF(placed.line.x1(), bandHeight));
@@ -283,10 +291,17 @@ private:
             m_pageFields.append({int(m_out.pages.size()) - 1, int(elements.size()) - 1});
     }
 
-    // Places a whole band.
+    // Places a whole band; the contents of a taken body band are moved.
     void put(const ReportBand &band, qreal height, int index) {
-        for (const ReportElement &e : band.items())
-            add(e, m_content.left(), m_y, ReportElement::Origin::Body, index, height);
+        if (m_taken && index >= 0) {
+            QList<ReportElement> items = (*m_taken)[index].takeItems();
+            for (ReportElement &e : items)
+                add(std::move(e), m_content.left(), m_y, ReportElement::Origin::Body, index,
+                    height);
+        } else {
+            for (const ReportElement &e : band.items())
+                add(e, m_content.left(), m_y, ReportElement::Origin::Body, index, height);
+        }
         m_y += height;
         if (index >= 0)
             m_hasBody = true;
@@ -377,6 +392,7 @@ private:
     }
 
     const ReportDocument &m_document;
+    std::optional<QList<ReportBand>> m_taken;
     PaginatedReport m_out;
     QRectF m_content;
     Piece m_header;
@@ -395,6 +411,10 @@ namespace ReportPaginator {
 
 PaginatedReport paginate(const ReportDocument &document) {
     return Paginator(document).run();
+}
+
+PaginatedReport paginate(ReportDocument &&document) {
+    return Paginator(std::move(document)).run();
 }
 
 } // namespace ReportPaginator

@@ -15,4 +15,6 @@
 // one page.
 namespace ReportPaginator {
 PaginatedReport paginate(const ReportDocument &document);
+// The same pages; the contents of the document's body bands are moved onto them, not copied.
+PaginatedReport paginate(ReportDocument &&document);
 } // namespace ReportPaginator
