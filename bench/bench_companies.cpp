@@ -1,12 +1,12 @@
-#include "companies/companies.h"
-#include "companies/companyscreen.h"
-#include "companies/referencechange.h"
-#include "database/projectdatabase.h"
-#include "database/tables.h"
-#include "shell/appcontext.h"
+#include "core/companies/companies.h"
+#include "ui/companies/companyscreen.h"
+#include "core/companies/referencechange.h"
+#include "storage/projectdatabase.h"
+#include "storage/tables.h"
+#include "core/app/appcontext.h"
 #include "syntheticregister.h"
-#include "widgets/qtui.h"
-#include "widgets/recordgrid.h"
+#include "ui/framework/qtui.h"
+#include "ui/widgets/recordgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

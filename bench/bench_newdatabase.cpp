@@ -1,10 +1,10 @@
 // Creating a new project database: the table builder in automatic mode followed by the
 // structure upgrade to the program's version, as the main loop runs them for a new folder.
-#include "database/buildlock.h"
-#include "database/projectdatabase.h"
-#include "database/structurecheck.h"
-#include "database/structureupgrade.h"
-#include "database/tablebuilder.h"
+#include "storage/buildlock.h"
+#include "storage/projectdatabase.h"
+#include "storage/structurecheck.h"
+#include "storage/structureupgrade.h"
+#include "storage/tablebuilder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

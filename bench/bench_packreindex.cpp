@@ -1,8 +1,8 @@
 // "Pack and Reindex" of a large register: 100,000 sheets with 300,000 recipients. Besides the
 // time it reports how often the builder gave the screen a chance to show its progress and the
 // longest stretch without one.
-#include "database/structurecheck.h"
-#include "database/tablebuilder.h"
+#include "storage/structurecheck.h"
+#include "storage/tablebuilder.h"
 #include "syntheticregister.h"
 
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // The query sheet register over a synthetic register of 100,000 sheets, 300,000 recipients and
 // 2,000 companies: opening TQSHEETS, moving to another sheet, the next-number proposal, and the
 // memory of the process with TQSHEETS open.
-#include "database/projectdatabase.h"
-#include "queries/querynumbering.h"
-#include "queries/querysheetsscreen.h"
-#include "queries/sheetlistmodel.h"
-#include "shell/appcontext.h"
+#include "storage/projectdatabase.h"
+#include "core/queries/querynumbering.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "core/queries/sheetlistmodel.h"
+#include "core/app/appcontext.h"
 #include "syntheticregister.h"
-#include "widgets/qtui.h"
+#include "ui/framework/qtui.h"
 
 #include <QApplication>
 #include <QFile>

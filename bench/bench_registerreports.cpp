@@ -2,14 +2,14 @@
 // of a 100,000-sheet register with an actionee and a details-text criterion, measured against
 // one hand-written SQL query that gives the same sheets; and a 10,000-sheet register report
 // shown in the preview (up to its first page on the screen) and written as a PDF file.
-#include "database/projectdatabase.h"
+#include "storage/projectdatabase.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
-#include "reports/reportpainter.h"
-#include "reports/reportpreviewscreen.h"
-#include "shell/sharedvalues.h"
+#include "reportwriter/reportpainter.h"
+#include "ui/printing/reportpreviewscreen.h"
+#include "base/sharedvalues.h"
 #include "syntheticregister.h"
-#include "widgets/qtui.h"
+#include "ui/framework/qtui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "calendar/workingcalendar.h"
+#include "core/calendar/workingcalendar.h"
 
 #include <benchmark/benchmark.h>
 

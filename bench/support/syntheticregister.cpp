@@ -1,9 +1,9 @@
 #include "syntheticregister.h"
 
-#include "database/memotext.h"
-#include "database/projectdatabase.h"
-#include "database/tables.h"
-#include "shell/systemparameters.h"
+#include "storage/memotext.h"
+#include "storage/projectdatabase.h"
+#include "storage/tables.h"
+#include "storage/systemparameters.h"
 
 #include <QDate>
 #include <random>

@@ -1,4 +1,4 @@
-#include "widgets/application.h"
+#include "ui/framework/application.h"
 
 int main(int argc, char **argv) {
     TollivantApplication app(argc, argv);

@@ -1,10 +1,10 @@
 #include "reports/companylayouts.h"
 
-#include "database/schema.h"
-#include "reports/reportbands.h"
-#include "reports/reportmetrics.h"
-#include "reports/reporttable.h"
-#include "shell/sharedvalues.h"
+#include "storage/schema.h"
+#include "reportwriter/reportbands.h"
+#include "reportwriter/reportmetrics.h"
+#include "reportwriter/reporttable.h"
+#include "base/sharedvalues.h"
 
 #include <QDate>
 

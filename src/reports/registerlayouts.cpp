@@ -1,15 +1,15 @@
 #include "reports/registerlayouts.h"
 
-#include "companies/companylookups.h"
-#include "queries/financialdetails.h"
-#include "queries/querystatus.h"
-#include "querytypes/querytypes.h"
+#include "core/companies/companylookups.h"
+#include "core/queries/financialdetails.h"
+#include "core/queries/querystatus.h"
+#include "core/querytypes/querytypes.h"
 #include "reports/registerselection.h"
-#include "reports/reportbands.h"
-#include "reports/reportmetrics.h"
-#include "reports/reporttable.h"
+#include "reportwriter/reportbands.h"
+#include "reportwriter/reportmetrics.h"
+#include "reportwriter/reporttable.h"
 #include "reports/sheetreportparts.h"
-#include "shell/sharedvalues.h"
+#include "base/sharedvalues.h"
 
 #include <QMap>
 #include <memory>

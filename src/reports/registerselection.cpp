@@ -1,8 +1,8 @@
 #include "reports/registerselection.h"
 
-#include "database/schema.h"
-#include "database/sqlitedb.h"
-#include "querytypes/querytypes.h"
+#include "storage/schema.h"
+#include "storage/sqlitedb.h"
+#include "core/querytypes/querytypes.h"
 
 #include <QSet>
 

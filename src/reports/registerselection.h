@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/record.h"
+#include "storage/record.h"
 
 #include <QChar>
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "reports/reportjob.h"
 
-#include "database/sqlitedb.h"
-#include "reports/reportpaginator.h"
-#include "shell/errors.h"
-#include "shell/sharedvalues.h"
+#include "storage/sqlitedb.h"
+#include "reportwriter/reportpaginator.h"
+#include "base/errors.h"
+#include "base/sharedvalues.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/paginatedreport.h"
+#include "reportwriter/paginatedreport.h"
 #include "reports/reportlayout.h"
 #include "reports/reportlayoutregistry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/record.h"
-#include "reports/reportdocument.h"
+#include "storage/record.h"
+#include "reportwriter/reportdocument.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,15 +1,15 @@
 #include "reports/sheetlayouts.h"
 
-#include "companies/companylookups.h"
-#include "queries/querysheets.h"
-#include "queries/querystatus.h"
-#include "queries/recipients.h"
+#include "core/companies/companylookups.h"
+#include "core/queries/querysheets.h"
+#include "core/queries/querystatus.h"
+#include "core/queries/recipients.h"
 #include "reports/registerselection.h"
-#include "reports/reportbands.h"
-#include "reports/reportmetrics.h"
-#include "reports/reporttable.h"
+#include "reportwriter/reportbands.h"
+#include "reportwriter/reportmetrics.h"
+#include "reportwriter/reporttable.h"
 #include "reports/sheetreportparts.h"
-#include "shell/sharedvalues.h"
+#include "base/sharedvalues.h"
 
 namespace Parts = SheetReportParts;
 

@@ -1,6 +1,6 @@
 #include "reports/sheetprinting.h"
 
-#include "querytypes/querytypes.h"
+#include "core/querytypes/querytypes.h"
 
 namespace SheetPrinting {
 

@@ -1,13 +1,13 @@
 #include "reports/sheetreportparts.h"
 
-#include "calendar/datefunctions.h"
-#include "calendar/projectcalendar.h"
-#include "database/memotext.h"
-#include "queries/querynumbering.h"
-#include "queries/querystatus.h"
-#include "querytypes/querytypes.h"
-#include "reports/reportbands.h"
-#include "shell/sharedvalues.h"
+#include "core/calendar/datefunctions.h"
+#include "core/calendar/projectcalendar.h"
+#include "storage/memotext.h"
+#include "core/queries/querynumbering.h"
+#include "core/queries/querystatus.h"
+#include "core/querytypes/querytypes.h"
+#include "reportwriter/reportbands.h"
+#include "base/sharedvalues.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "calendar/workingcalendar.h"
-#include "database/record.h"
-#include "reports/reportband.h"
+#include "core/calendar/workingcalendar.h"
+#include "storage/record.h"
+#include "reportwriter/reportband.h"
 #include "reports/reportlayout.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "database/projectdatabase.h"
-#include "shell/filelocks.h"
-#include "shell/mainloop.h"
+#include "storage/projectdatabase.h"
+#include "base/filelocks.h"
+#include "core/app/mainloop.h"
 #include "workplace.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "shell/errors.h"
-#include "shell/usual.h"
-#include "widgets/screenbase.h"
+#include "base/errors.h"
+#include "base/errorreport.h"
+#include "ui/framework/screenbase.h"
 #include "workplace.h"
 
 #include <QLabel>

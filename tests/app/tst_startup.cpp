@@ -1,6 +1,6 @@
-#include "shell/filelocks.h"
-#include "shell/platformpaths.h"
-#include "shell/startup.h"
+#include "base/filelocks.h"
+#include "base/platformpaths.h"
+#include "core/app/startup.h"
 #include "workplace.h"
 
 #include <QDir>

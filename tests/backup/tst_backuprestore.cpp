@@ -1,19 +1,19 @@
 // Backup and restore as the user runs them: the scripts are run for real by /bin/sh with the
 // arkvo archiver, their pauses answered as the script window's "Continue" does.
 
-#include "backup/backup.h"
-#include "backup/backupscreen.h"
-#include "backup/backupscript.h"
-#include "backup/backupwarning.h"
-#include "backup/restore.h"
-#include "backup/restorescreen.h"
-#include "database/projectdatabase.h"
-#include "database/schema.h"
-#include "database/sqlitedb.h"
-#include "database/tables.h"
-#include "shell/settingsfile.h"
-#include "shell/systemparameters.h"
-#include "widgets/scriptwindow.h"
+#include "core/backup/backup.h"
+#include "ui/backup/backupscreen.h"
+#include "core/backup/backupscript.h"
+#include "core/backup/backupwarning.h"
+#include "core/backup/restore.h"
+#include "ui/backup/restorescreen.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/sqlitedb.h"
+#include "storage/tables.h"
+#include "base/settingsfile.h"
+#include "storage/systemparameters.h"
+#include "ui/framework/scriptwindow.h"
 #include "workplace.h"
 
 #include <QDirIterator>

@@ -1,11 +1,11 @@
 #include "workplace.h"
 
-#include "calendar/calendarmonth.h"
-#include "calendar/calendarscreen.h"
-#include "calendar/datefunctions.h"
-#include "calendar/projectcalendar.h"
-#include "database/tables.h"
-#include "widgets/datefield.h"
+#include "core/calendar/calendarmonth.h"
+#include "ui/calendar/calendarscreen.h"
+#include "core/calendar/datefunctions.h"
+#include "core/calendar/projectcalendar.h"
+#include "storage/tables.h"
+#include "ui/widgets/datefield.h"
 
 #include <QApplication>
 #include <QLabel>

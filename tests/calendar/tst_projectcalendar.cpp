@@ -1,5 +1,5 @@
-#include "calendar/projectcalendar.h"
-#include "database/projectdatabase.h"
+#include "core/calendar/projectcalendar.h"
+#include "storage/projectdatabase.h"
 #include "workplace.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "calendar/datefunctions.h"
-#include "calendar/workingcalendar.h"
+#include "core/calendar/datefunctions.h"
+#include "core/calendar/workingcalendar.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,9 +2,9 @@
 
 // Small builders of register rows for the company tests.
 
-#include "database/record.h"
-#include "database/sqlitedb.h"
-#include "database/tables.h"
+#include "storage/record.h"
+#include "storage/sqlitedb.h"
+#include "storage/tables.h"
 
 #include <QMap>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "companies/companies.h"
-#include "companies/companylookups.h"
+#include "core/companies/companies.h"
+#include "core/companies/companylookups.h"
 #include "companyfixture.h"
-#include "shell/appcontext.h"
+#include "core/app/appcontext.h"
 #include "workplace.h"
 
-#include "database/projectdatabase.h"
+#include "storage/projectdatabase.h"
 #include <QProcess>
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "companies/companies.h"
-#include "companies/companyscreen.h"
+#include "core/companies/companies.h"
+#include "ui/companies/companyscreen.h"
 #include "companyfixture.h"
-#include "widgets/recordgrid.h"
-#include "widgets/screenregistry.h"
+#include "ui/widgets/recordgrid.h"
+#include "ui/framework/screenregistry.h"
 #include "workplace.h"
 
 #include <QKeyEvent>

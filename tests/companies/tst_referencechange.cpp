@@ -1,9 +1,9 @@
-#include "companies/companies.h"
-#include "companies/companylookups.h"
-#include "companies/referencechange.h"
+#include "core/companies/companies.h"
+#include "core/companies/companylookups.h"
+#include "core/companies/referencechange.h"
 #include "companyfixture.h"
-#include "database/projectdatabase.h"
-#include "widgets/screenregistry.h"
+#include "storage/projectdatabase.h"
+#include "ui/framework/screenregistry.h"
 #include "workplace.h"
 
 #include <QCryptographicHash>

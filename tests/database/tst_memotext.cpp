@@ -1,4 +1,4 @@
-#include "database/memotext.h"
+#include "storage/memotext.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "database/projectdatabase.h"
-#include "database/tables.h"
-#include "shell/errors.h"
-#include "shell/systemparameters.h"
+#include "storage/projectdatabase.h"
+#include "storage/tables.h"
+#include "base/errors.h"
+#include "storage/systemparameters.h"
 #include "workplace.h"
 
 #include <QTest>

@@ -1,17 +1,17 @@
 // OTHUTILS with its view-only rules, printer choice, archiver and mail locations (ZIPLOC,
 // MAILLOC) and the saving of the project's settings as defaults for new projects.
 
-#include "database/freetable.h"
-#include "database/projectdatabase.h"
-#include "database/schema.h"
-#include "database/tablebuilder.h"
-#include "database/tables.h"
-#include "exchange/archiversettingsscreen.h"
-#include "exchange/mailsettingsscreen.h"
-#include "exchange/utilitiesscreen.h"
-#include "projects/projectdetails.h"
-#include "shell/settingsfile.h"
-#include "shell/systemparameters.h"
+#include "storage/freetable.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/tablebuilder.h"
+#include "storage/tables.h"
+#include "ui/exchange/archiversettingsscreen.h"
+#include "ui/exchange/mailsettingsscreen.h"
+#include "ui/exchange/utilitiesscreen.h"
+#include "core/projects/projectdetails.h"
+#include "base/settingsfile.h"
+#include "storage/systemparameters.h"
 #include "workplace.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // A second copy of the program that has a project open: it takes the shared presence lock of a
 // data folder, prints "locked" (or "refused" and ends) and sleeps until it is killed.
 //   presenceholder FOLDER
-#include "shell/filelocks.h"
+#include "base/filelocks.h"
 
 #include <QString>
 

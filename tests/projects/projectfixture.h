@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/tables.h"
-#include "shell/systemparameters.h"
+#include "storage/tables.h"
+#include "storage/systemparameters.h"
 #include "workplace.h"
 
 #include <QAbstractButton>

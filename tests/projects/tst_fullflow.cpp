@@ -1,11 +1,11 @@
-#include "database/pickdatascreen.h"
-#include "database/projectdatabase.h"
-#include "database/structurecheck.h"
+#include "ui/projects/pickdatascreen.h"
+#include "storage/projectdatabase.h"
+#include "storage/structurecheck.h"
 #include "projectfixture.h"
-#include "projects/projectdetails.h"
-#include "projects/projectdetailsscreen.h"
-#include "shell/mainloop.h"
-#include "widgets/recordgrid.h"
+#include "core/projects/projectdetails.h"
+#include "ui/projects/projectdetailsscreen.h"
+#include "core/app/mainloop.h"
+#include "ui/widgets/recordgrid.h"
 
 #include <QCheckBox>
 #include <QDir>

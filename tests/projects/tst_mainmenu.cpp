@@ -1,6 +1,6 @@
 #include "projectfixture.h"
-#include "queries/recipientworklist.h"
-#include "shell/splashscreen.h"
+#include "core/queries/recipientworklist.h"
+#include "ui/app/splashscreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "calendar/workingcalendar.h"
+#include "core/calendar/workingcalendar.h"
 #include "projectfixture.h"
-#include "projects/projectdetails.h"
-#include "projects/projectdetailsscreen.h"
-#include "projects/projectloader.h"
+#include "core/projects/projectdetails.h"
+#include "ui/projects/projectdetailsscreen.h"
+#include "core/projects/projectloader.h"
 
 #include <QCheckBox>
 #include <QFile>

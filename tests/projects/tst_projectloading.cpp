@@ -1,6 +1,6 @@
-#include "backup/backupwarning.h"
+#include "core/backup/backupwarning.h"
 #include "projectfixture.h"
-#include "projects/projectloader.h"
+#include "core/projects/projectloader.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
-#include "database/projectdatabase.h"
-#include "database/tables.h"
-#include "database/workstationlist.h"
-#include "projects/projectnumberchange.h"
-#include "projects/projectnumberscreen.h"
-#include "widgets/screenregistry.h"
+#include "storage/projectdatabase.h"
+#include "storage/tables.h"
+#include "core/projects/workstationlist.h"
+#include "core/projects/projectnumberchange.h"
+#include "ui/projects/projectnumberscreen.h"
+#include "ui/framework/screenregistry.h"
 #include "workplace.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "database/freetable.h"
-#include "database/projectdatabase.h"
+#include "storage/freetable.h"
+#include "storage/projectdatabase.h"
 #include "projectfixture.h"
-#include "projects/projectdetails.h"
+#include "core/projects/projectdetails.h"
 
 #include <QDir>
 #include <QLabel>

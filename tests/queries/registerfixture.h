@@ -1,9 +1,9 @@
 #pragma once
 
-#include "database/record.h"
-#include "database/schema.h"
-#include "database/tables.h"
-#include "queries/querysheets.h"
+#include "storage/record.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
+#include "core/queries/querysheets.h"
 #include "workplace.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "database/schema.h"
-#include "database/tables.h"
-#include "queries/financialdetails.h"
-#include "queries/financialdetailsscreen.h"
-#include "shell/errors.h"
-#include "widgets/referencecombobox.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
+#include "core/queries/financialdetails.h"
+#include "ui/queries/financialdetailsscreen.h"
+#include "base/errors.h"
+#include "ui/widgets/referencecombobox.h"
 #include "workplace.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "queries/findsheetscreen.h"
-#include "queries/querysheetsscreen.h"
-#include "queries/sheetfinder.h"
+#include "ui/queries/findsheetscreen.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "core/queries/sheetfinder.h"
 #include "registerfixture.h"
-#include "widgets/referencecombobox.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QLabel>
 #include <QLineEdit>

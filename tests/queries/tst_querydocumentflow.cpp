@@ -2,12 +2,12 @@
 // and the sheet documents made from the originator's or the type's template, filled from the
 // stored sheet, its recipients and the own company, filled again on each print, and opened.
 
-#include "database/memotext.h"
-#include "queries/querydocumentflow.h"
-#include "queries/rtfdocument.h"
-#include "queries/rtfwriter.h"
-#include "querytypes/querytypes.h"
-#include "querytypes/typedefaults.h"
+#include "storage/memotext.h"
+#include "core/documents/querydocumentflow.h"
+#include "rtf/rtfdocument.h"
+#include "rtf/rtfwriter.h"
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
 #include "registerfixture.h"
 
 #include <QBuffer>

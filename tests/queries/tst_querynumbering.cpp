@@ -1,7 +1,7 @@
-#include "queries/querynumbering.h"
-#include "queries/raisequeryscreen.h"
+#include "core/queries/querynumbering.h"
+#include "ui/queries/raisequeryscreen.h"
 #include "registerfixture.h"
-#include "widgets/referencecombobox.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QDir>
 #include <QFile>

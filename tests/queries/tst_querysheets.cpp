@@ -1,12 +1,12 @@
-#include "database/memotext.h"
-#include "queries/querysheetsscreen.h"
-#include "queries/raisequeryscreen.h"
-#include "queries/sheetlistmodel.h"
+#include "storage/memotext.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "ui/queries/raisequeryscreen.h"
+#include "core/queries/sheetlistmodel.h"
 #include "registerfixture.h"
-#include "shell/errors.h"
-#include "widgets/datefield.h"
-#include "widgets/recordgrid.h"
-#include "widgets/referencecombobox.h"
+#include "base/errors.h"
+#include "ui/widgets/datefield.h"
+#include "ui/widgets/recordgrid.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QLabel>
 #include <QLineEdit>

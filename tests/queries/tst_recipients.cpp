@@ -1,11 +1,11 @@
-#include "database/memotext.h"
-#include "queries/addrecipientscreen.h"
-#include "queries/commentsscreen.h"
-#include "queries/querysheetsscreen.h"
-#include "queries/recipients.h"
+#include "storage/memotext.h"
+#include "ui/queries/addrecipientscreen.h"
+#include "ui/queries/commentsscreen.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "core/queries/recipients.h"
 #include "registerfixture.h"
-#include "widgets/recordgrid.h"
-#include "widgets/referencecombobox.h"
+#include "ui/widgets/recordgrid.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The RTF writer, reader and bookmark filler, the query-type templates built with them, and
 // the sheet documents filled from them, including documents saved again by LibreOffice.
 
-#include "queries/querydocument.h"
-#include "queries/querytemplate.h"
-#include "queries/rtfdocument.h"
-#include "queries/rtfwriter.h"
+#include "core/documents/querydocument.h"
+#include "core/documents/querytemplate.h"
+#include "rtf/rtfdocument.h"
+#include "rtf/rtfwriter.h"
 
 #include <QBuffer>
 #include <QDir>

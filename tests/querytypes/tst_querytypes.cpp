@@ -1,9 +1,9 @@
-#include "database/projectdatabase.h"
-#include "database/schema.h"
-#include "database/tables.h"
-#include "querytypes/querytypes.h"
-#include "querytypes/reporttitles.h"
-#include "querytypes/typedefaults.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/reporttitles.h"
+#include "core/querytypes/typedefaults.h"
 #include "workplace.h"
 
 #include <QTest>

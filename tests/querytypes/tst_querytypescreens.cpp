@@ -1,9 +1,9 @@
-#include "querytypes/financiallabelsscreen.h"
-#include "querytypes/narrativesscreen.h"
-#include "querytypes/querytypes.h"
-#include "querytypes/querytypesscreen.h"
-#include "querytypes/typedefaults.h"
-#include "widgets/recordgrid.h"
+#include "ui/querytypes/financiallabelsscreen.h"
+#include "ui/querytypes/narrativesscreen.h"
+#include "core/querytypes/querytypes.h"
+#include "ui/querytypes/querytypesscreen.h"
+#include "core/querytypes/typedefaults.h"
+#include "ui/widgets/recordgrid.h"
 #include "workplace.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // templates, marked with " *" and bold while the current type's template exists, and making
 // or opening the template.
 
-#include "queries/querydocumentflow.h"
-#include "queries/rtfdocument.h"
-#include "querytypes/querytypes.h"
-#include "querytypes/querytypesscreen.h"
-#include "querytypes/typedefaults.h"
-#include "widgets/recordgrid.h"
+#include "core/documents/querydocumentflow.h"
+#include "rtf/rtfdocument.h"
+#include "core/querytypes/querytypes.h"
+#include "ui/querytypes/querytypesscreen.h"
+#include "core/querytypes/typedefaults.h"
+#include "ui/widgets/recordgrid.h"
 #include "workplace.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "demolayouts.h"
 
-#include "database/record.h"
-#include "reports/reportbands.h"
-#include "reports/reporttable.h"
-#include "shell/sharedvalues.h"
+#include "storage/record.h"
+#include "reportwriter/reportbands.h"
+#include "reportwriter/reporttable.h"
+#include "base/sharedvalues.h"
 
 ReportDocument DemoRegisterLayout::build(const ReportContext &context) const {
     ReportDocument doc(context.pageSetup);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "database/memotext.h"
-#include "database/record.h"
-#include "database/schema.h"
-#include "database/tables.h"
-#include "queries/querysheets.h"
-#include "reports/paginatedreport.h"
+#include "storage/memotext.h"
+#include "storage/record.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
+#include "core/queries/querysheets.h"
+#include "reportwriter/paginatedreport.h"
 #include "workplace.h"
 
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "workplace.h"
 
-#include "companies/companylabelsscreen.h"
-#include "companies/companylists.h"
-#include "companies/companylistsscreen.h"
-#include "companies/companyscreen.h"
-#include "database/tables.h"
-#include "reports/reportpreviewscreen.h"
+#include "ui/companies/companylabelsscreen.h"
+#include "reports/companylists.h"
+#include "ui/companies/companylistsscreen.h"
+#include "ui/companies/companyscreen.h"
+#include "storage/tables.h"
+#include "ui/printing/reportpreviewscreen.h"
 
 #include <QCheckBox>
 #include <QFile>

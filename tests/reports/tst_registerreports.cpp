@@ -1,14 +1,14 @@
 #include "sheetfixture.h"
 
-#include "querytypes/reporttitles.h"
-#include "reports/daterangescreen.h"
-#include "reports/registerreportscreen.h"
+#include "core/querytypes/reporttitles.h"
+#include "ui/reports/daterangescreen.h"
+#include "ui/reports/registerreportscreen.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
-#include "reports/reportpainter.h"
-#include "reports/reportpreviewscreen.h"
-#include "widgets/datefield.h"
-#include "widgets/referencecombobox.h"
+#include "reportwriter/reportpainter.h"
+#include "ui/printing/reportpreviewscreen.h"
+#include "ui/widgets/datefield.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QCheckBox>
 #include <QFile>

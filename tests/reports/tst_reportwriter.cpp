@@ -1,16 +1,16 @@
 #include "demolayouts.h"
 #include "scriptedui.h"
 
-#include "database/record.h"
-#include "reports/reportbands.h"
+#include "storage/record.h"
+#include "reportwriter/reportbands.h"
 #include "reports/reportjob.h"
-#include "reports/reportmetrics.h"
-#include "reports/reportpaginator.h"
-#include "reports/reportpainter.h"
-#include "reports/reportpreviewscreen.h"
-#include "reports/reporttable.h"
-#include "shell/errors.h"
-#include "shell/sharedvalues.h"
+#include "reportwriter/reportmetrics.h"
+#include "reportwriter/reportpaginator.h"
+#include "reportwriter/reportpainter.h"
+#include "ui/printing/reportpreviewscreen.h"
+#include "reportwriter/reporttable.h"
+#include "base/errors.h"
+#include "base/sharedvalues.h"
 
 #include <QBuffer>
 #include <QFile>

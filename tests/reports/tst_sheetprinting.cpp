@@ -1,12 +1,12 @@
 #include "sheetfixture.h"
 
-#include "queries/querysheetsscreen.h"
-#include "reports/registerreportscreen.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "ui/reports/registerreportscreen.h"
 #include "reports/reportjob.h"
-#include "reports/reportpreviewscreen.h"
-#include "reports/sheetlayoutscreen.h"
+#include "ui/printing/reportpreviewscreen.h"
+#include "ui/reports/sheetlayoutscreen.h"
 #include "reports/sheetprinting.h"
-#include "widgets/referencecombobox.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QDir>
 #include <QDirIterator>

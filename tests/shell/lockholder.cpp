@@ -2,7 +2,7 @@
 //   lockholder shared|exclusive|instance PATH  prints "locked" and sleeps until killed, or
 //                                              prints "refused" and ends
 //   lockholder remove PATH                     prints "removed" or "kept" and ends
-#include "shell/filelocks.h"
+#include "base/filelocks.h"
 
 #include <QString>
 

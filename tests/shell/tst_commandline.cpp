@@ -1,5 +1,5 @@
-#include "shell/commandline.h"
-#include "shell/sharedvalues.h"
+#include "core/app/commandline.h"
+#include "base/sharedvalues.h"
 
 #include <QDir>
 #include <QTest>

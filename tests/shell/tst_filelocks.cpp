@@ -1,4 +1,4 @@
-#include "shell/filelocks.h"
+#include "base/filelocks.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "scriptedui.h"
-#include "shell/ignorefailures.h"
-#include "shell/pathprocs.h"
+#include "base/ignorefailures.h"
+#include "base/pathprocs.h"
 
 #include <QDir>
 #include <QFile>

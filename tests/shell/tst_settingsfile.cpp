@@ -1,8 +1,8 @@
 #include "scriptedui.h"
-#include "shell/pathprocs.h"
-#include "shell/platformpaths.h"
-#include "shell/settingsfile.h"
-#include "shell/sharedvalues.h"
+#include "base/pathprocs.h"
+#include "base/platformpaths.h"
+#include "base/settingsfile.h"
+#include "base/sharedvalues.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "scriptedui.h"
 
-#include "shell/appcontext.h"
-#include "widgets/screenregistry.h"
+#include "core/app/appcontext.h"
+#include "ui/framework/screenregistry.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "workplace.h"
 
-#include "database/projectdatabase.h"
-#include "database/schema.h"
-#include "database/tables.h"
-#include "shell/systemparameters.h"
-#include "widgets/screenregistry.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
+#include "storage/systemparameters.h"
+#include "ui/framework/screenregistry.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "scriptedui.h"
-#include "shell/appcontext.h"
-#include "shell/sharedvalues.h"
+#include "core/app/appcontext.h"
+#include "base/sharedvalues.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "widgets/datefield.h"
-#include "widgets/recordgrid.h"
-#include "widgets/referencecombobox.h"
+#include "ui/widgets/datefield.h"
+#include "ui/widgets/recordgrid.h"
+#include "ui/widgets/referencecombobox.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/calendar/projectcalendar.h"
+#include "storage/sqlitedb.h"
+#include "base/filelocks.h"
+#include "base/sharedvalues.h"
+#include "base/ui.h"
+
+#include <memory>
+
+// What every screen and procedure is given: the shared values, the Ui service and the open
+// project database of `datalocation`.
+class AppContext {
+public:
+    AppContext(SharedValues &values, Ui &ui);
+    ~AppContext();
+
+    SharedValues &sv;
+    Ui &ui;
+
+    // The project database of the data folder, opened on first use. While it is open this copy
+    // holds a shared presence lock in the data folder, so that steps that need the project to
+    // themselves can tell that another copy uses it.
+    Database &project();
+    // Takes the project to itself for a step that must be alone: true when no other copy of the
+    // program has it open. The lock is held until `lock` goes away.
+    bool takeProjectExclusively(FileLock &lock);
+    bool projectOpen() const { return bool(m_project); }
+    // Closes the project database (the main menu does so each time it becomes active).
+    void closeProject();
+
+    // The working calendar of the open project under `inhibitdays`.
+    const WorkingCalendar &calendar();
+
+private:
+    std::unique_ptr<Database> m_project;
+    QString m_projectFolder;
+    ProjectCalendar m_calendar;
+    FileLock m_presence;
+};

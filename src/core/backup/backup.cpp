@@ -1,0 +1,318 @@
+#include "core/backup/backup.h"
+
+#include "core/backup/backupscript.h"
+#include "core/backup/backupwarning.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/sqlitedb.h"
+#include "storage/tables.h"
+#include "core/app/toollocations.h"
+#include "core/app/appcontext.h"
+#include "base/errors.h"
+#include "base/ignorefailures.h"
+#include "base/pathprocs.h"
+#include "base/settingsfile.h"
+#include "storage/systemparameters.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Backup {
+
+namespace {
+
+// How long the snapshot waits for a writer of another copy to let the database go.
+constexpr int snapshotPatienceMs = 60000;
+
+fs::path toPath(const QString &path) {
+    return fs::path(fileSystemPath(path).toStdU16String());
+}
+
+// The folder in a form that tells whether one lies below another: the real path of its deepest
+// existing part (links and "..", resolved), the rest appended, ending with '/'.
+QString comparable(const QString &folder) {
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(fileSystemPath(folder)).absoluteFilePath());
+    while (!QFileInfo(existing).exists()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest = QFileInfo(existing).fileName() + QLatin1Char('/') + rest;
+        existing = parent;
+    }
+    QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        real = existing;
+    QString result = withSeparator(real).replace(QLatin1Char('\\'), QLatin1Char('/')) + rest;
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+#ifdef Q_OS_WIN
+    result = result.toUpper();
+#endif
+    return result;
+}
+
+bool startsWithNoCase(const QString &text, const QString &prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool isLockFile(const QString &name) {
+    return name.compare(ProjectDatabase::lockFileName, Qt::CaseInsensitive) == 0 ||
+           name.endsWith(QStringLiteral(".presence"), Qt::CaseInsensitive) ||
+           name.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive);
+}
+
+void linkOrCopy(const QString &source, const QString &target) {
+    std::error_code error;
+    fs::create_hard_link(toPath(source), toPath(target), error);
+    if (!error)
+        return;
+    // Another file system, or one without links: a copy with the file's time.
+    fs::copy_file(toPath(source), toPath(target), fs::copy_options::overwrite_existing, error);
+    if (error)
+        throw TollivantError(error.value(), QString::fromLocal8Bit(error.message().c_str()),
+                             QStringLiteral("copy %1").arg(source));
+    const auto time = fs::last_write_time(toPath(source), error);
+    if (!error)
+        fs::last_write_time(toPath(target), time, error);
+}
+
+const QDir::Filters allEntries =
+    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+void makeFolder(const QString &folder) {
+    if (!QDir().mkpath(fileSystemPath(folder)))
+        throw TollivantError(1, QStringLiteral("Cannot make the folder"),
+                             QStringLiteral("mkdir %1").arg(folder));
+}
+
+void mirrorTree(const QString &source, const QString &target) {
+    makeFolder(target);
+    const QFileInfoList entries = QDir(source).entryInfoList(allEntries, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        const QString to = withSeparator(target) + entry.fileName();
+        if (entry.isDir())
+            mirrorTree(entry.filePath(), to);
+        else if (entry.isFile())
+            linkOrCopy(entry.filePath(), to);
+    }
+}
+
+bool sameContent(const QString &first, const QString &second) {
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!a.atEnd()) {
+        const QByteArray x = a.read(chunk);
+        if (x.isEmpty() || x != b.read(chunk))
+            return false;
+    }
+    return b.atEnd();
+}
+
+QString scriptItem(const QString &path) {
+    return QDir::toNativeSeparators(fileSystemPath(path));
+}
+
+bool hasBackupRecord(Database &db) {
+    const TableDef &poppm = Schema::table(QStringLiteral("POPPM"));
+    return Tables::count(db, poppm, QStringLiteral("WHERE DESIGNATOR = ? AND CODE = ?"),
+                         {Tables::key(poppm, QStringLiteral("DESIGNATOR"), QStringLiteral("0")),
+                          Tables::key(poppm, QStringLiteral("CODE"), QStringLiteral("BK"))}) > 0;
+}
+
+} // namespace
+
+QString archiveName(const QString &project) {
+    QString number = project;
+    while (number.endsWith(QLatin1Char(' ')))
+        number.chop(1);
+    number.replace(QLatin1Char('/'), QLatin1Char('_'));
+    number.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return number + QStringLiteral("(Tollivant).ZIP");
+}
+
+QString workingArchiveName(const QString &project) {
+    QString name = archiveName(project);
+    name.chop(3);
+    return name + QStringLiteral("zip");
+}
+
+QString backupFolder(const QString &typed) {
+    QString folder = typed;
+    while (folder.endsWith(QLatin1Char(' ')))
+        folder.chop(1);
+#ifdef Q_OS_WIN
+    folder = folder.toUpper();
+#endif
+    return withSeparator(folder);
+}
+
+Outcome refusal(const QString &backupFolder, const QString &dataFolder) {
+    if (backupFolder.isEmpty())
+        return ProjectDatabase::exists(dataFolder) ? Outcome::DatabaseInBackupPath
+                                                   : Outcome::SamePath;
+    if (comparable(backupFolder).startsWith(comparable(dataFolder)))
+        return Outcome::SamePath;
+    if (ProjectDatabase::exists(fileSystemPath(backupFolder)))
+        return Outcome::DatabaseInBackupPath;
+    return Outcome::Completed;
+}
+
+QString refusalText(Outcome outcome, const SharedValues &sv) {
+    switch (outcome) {
+    case Outcome::SamePath:
+        return QStringLiteral("Current and Back-Up Paths are the same!");
+    case Outcome::DatabaseInBackupPath:
+        return sv.systemname + QStringLiteral(" Database Exists in Back-Up Path");
+    default:
+        return {};
+    }
+}
+
+bool refuse(AppContext &context, const QString &backupFolder) {
+    const Outcome outcome = refusal(backupFolder, context.sv.datalocation);
+    if (outcome == Outcome::Completed)
+        return false;
+    context.ui.error(refusalText(outcome, context.sv));
+    return true;
+}
+
+void removeNoCase(const QString &folder, const QString &name) {
+    if (folder.isEmpty() || !QFileInfo(fileSystemPath(folder)).isDir())
+        return;
+    QDir dir(fileSystemPath(folder));
+    const QStringList entries = dir.entryList(allEntries & ~QDir::Dirs);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            ignoreFailures([&] { return dir.remove(entry); });
+}
+
+void snapshotDatabase(const QString &source, const QString &target) {
+    auto from = Database::open(fileSystemPath(source), Database::Mode::ReadOnly);
+    QFile::remove(fileSystemPath(target));
+    auto to = Database::open(fileSystemPath(target), Database::Mode::ReadWriteCreate);
+    sqlite3_backup *backup = sqlite3_backup_init(to->handle(), "main", from->handle(), "main");
+    if (!backup)
+        throw TollivantError(sqlite3_errcode(to->handle()),
+                             QString::fromUtf8(sqlite3_errmsg(to->handle())),
+                             QStringLiteral("backup %1").arg(source));
+    // All pages in one step: they are read under one read lock, so the copy shows one state.
+    QElapsedTimer waited;
+    waited.start();
+    int rc = SQLITE_OK;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < snapshotPatienceMs) {
+            sqlite3_sleep(50);
+            continue;
+        }
+        break;
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        const int code = rc != SQLITE_DONE ? rc : finished;
+        to.reset();
+        QFile::remove(fileSystemPath(target));
+        throw TollivantError(code, QString::fromUtf8(sqlite3_errstr(code)),
+                             QStringLiteral("backup %1").arg(source));
+    }
+}
+
+void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,
+                     const QString &project) {
+    const QString container = ProjectDatabase::find(dataFolder);
+    if (container.isEmpty())
+        throw TollivantError(2, QStringLiteral("No project database in %1").arg(dataFolder));
+    const QString containerName = QFileInfo(container).fileName();
+    const QString archive = archiveName(project);
+
+    makeFolder(stagingFolder);
+    const QFileInfoList entries =
+        QDir(fileSystemPath(dataFolder)).entryInfoList(allEntries, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        // The container's journal and passing names go with the live database, not the copy.
+        if (entry.isSymLink() || name.startsWith(stagingPrefix) || name.startsWith(asidePrefix) ||
+            startsWithNoCase(name, containerName) || isLockFile(name) ||
+            name.compare(archive, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString target = withSeparator(stagingFolder) + name;
+        if (entry.isDir())
+            mirrorTree(entry.filePath(), target);
+        else if (entry.isFile())
+            linkOrCopy(entry.filePath(), target);
+    }
+    snapshotDatabase(container, withSeparator(stagingFolder) + containerName);
+}
+
+QString newStagingFolder(const QString &dataFolder) {
+    return withSeparator(dataFolder) + stagingPrefix +
+           QString::number(QRandomGenerator::global()->generate64(), 16) + QDir::separator();
+}
+
+Outcome run(AppContext &context, const QString &typedFolder) {
+    SharedValues &sv = context.sv;
+    const QString folder = backupFolder(typedFolder);
+    const Outcome refused = refusal(folder, sv.datalocation);
+    if (refused != Outcome::Completed) {
+        context.ui.error(refusalText(refused, sv));
+        return refused;
+    }
+
+    context.closeProject();
+    const QString data = withSeparator(sv.datalocation);
+    const QString archive = archiveName(sv.project);
+    removeNoCase(data, archive);
+    removeNoCase(folder, archive);
+
+    const QString staging = newStagingFolder(data);
+    const bool staged = ignoreFailures([&] { stageDataFolder(data, staging, sv.project); });
+    if (staged) {
+        QString archiver = ToolLocations::archiverPath(sv);
+        if (archiver.isEmpty())
+            archiver = sv.zippath + sv.zipexe;
+        const QString working = data + workingArchiveName(sv.project);
+        const QString script = withSeparator(sv.tempdir) + BackupScript::backupFileName();
+        const QStringList lines =
+            BackupScript::backupLines(scriptItem(archiver), scriptItem(working),
+                                      scriptItem(staging), scriptItem(folder + archive));
+        if (BackupScript::write(script, lines))
+            context.ui.runScript(script);
+    }
+    ignoreFailures([&] { return QDir(fileSystemPath(staging)).removeRecursively(); });
+
+    sv.export_path = folder;
+    updateIniFile(sv);
+
+    // The copy in the backup folder must be the whole archive: a copy cut short (a full disc)
+    // is no backup.
+    const QString copied = findEntryNoCase(folder, archive);
+    const QString made = findEntryNoCase(data, archive);
+    const bool completed = staged && !copied.isEmpty() && QFileInfo(copied).isFile() &&
+                           (made.isEmpty() || sameContent(made, copied));
+    if (!completed)
+        return Outcome::Unsuccessful;
+
+    Database &db = context.project();
+    if (hasBackupRecord(db))
+        SystemParameters::setDescByRef(
+            db, QStringLiteral("0"), QStringLiteral("BK"),
+            BackupWarning::dateText(QDate::currentDate(), sv.usDateFormat));
+    return Outcome::Completed;
+}
+
+} // namespace Backup

@@ -1,0 +1,153 @@
+#include "core/companies/companies.h"
+
+#include "storage/sqlitedb.h"
+#include "storage/tables.h"
+#include "base/errors.h"
+#include "base/sharedvalues.h"
+
+namespace Companies {
+
+namespace {
+const TableDef &popnm() {
+    static const TableDef &table = Schema::table(QStringLiteral("POPNM"));
+    return table;
+}
+
+QVariant key(const QString &ref) {
+    return Tables::key(popnm(), QStringLiteral("NAMEREF"), ref);
+}
+
+const QString copyShopRef = QStringLiteral("COPYSHOP");
+} // namespace
+
+QString upperCase(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            const QString pair = QString::fromUcs4(&upper, 1);
+            out += pair.size() == 2 ? pair : text.mid(i, 2);
+            ++i;
+        } else {
+            const char32_t upper = QChar::toUpper(char32_t(c.unicode()));
+            out += upper <= 0xFFFF ? QChar(char16_t(upper)) : c;
+        }
+    }
+    return out;
+}
+
+QString reference(const QString &typed) {
+    return padded(upperCase(typed), referenceWidth);
+}
+
+QString withoutTrailingBlanks(const QString &text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    return text.left(end);
+}
+
+bool isBlank(const QString &text) {
+    return withoutTrailingBlanks(text).isEmpty();
+}
+
+QList<ListEntry> list(Database &db) {
+    QList<ListEntry> entries;
+    const QString sql = QStringLiteral("SELECT NAMEREF, NAME, %1 FROM POPNM ORDER BY NAMEREF");
+    Statement st = db.prepare(sql.arg(Schema::quoted(QStringLiteral("DESC"))));
+    while (st.step())
+        entries.append({st.text(0), st.text(1), st.text(2)});
+    return entries;
+}
+
+int findByPrefix(const QList<ListEntry> &entries, const QString &typed) {
+    const QString prefix = withoutTrailingBlanks(typed);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries.at(i).ref.startsWith(prefix))
+            return int(i);
+    return -1;
+}
+
+std::optional<Record> find(Database &db, const QString &ref) {
+    return Tables::selectOne(db, popnm(), QStringLiteral("WHERE NAMEREF = ?"), {key(ref)});
+}
+
+bool exists(Database &db, const QString &ref) {
+    const QString sql = QStringLiteral("SELECT 1 FROM POPNM WHERE NAMEREF = ?");
+    return db.scalar(sql, {key(ref)}).isValid();
+}
+
+bool hasProjectRecord(Database &db) {
+    return exists(db, projectOwnRef);
+}
+
+const QStringList &enteredFields() {
+    static const QStringList fields = {
+        QStringLiteral("NAME"),     QStringLiteral("DESC"),     QStringLiteral("ADDRESS1"),
+        QStringLiteral("ADDRESS2"), QStringLiteral("ADDRESS3"), QStringLiteral("ADDRESS4"),
+        QStringLiteral("ADDRESS5"), QStringLiteral("POSTCODE"), QStringLiteral("CONTACT"),
+        QStringLiteral("CONTPOS"),  QStringLiteral("TFNO"),     QStringLiteral("FAXNO"),
+        QStringLiteral("EMAIL"),    QStringLiteral("TQRETND"),  QStringLiteral("TQPREFIX")};
+    return fields;
+}
+
+const QStringList &copiedFields() {
+    static const QStringList fields = [] {
+        QStringList f = enteredFields();
+        f.removeAll(QStringLiteral("NAME"));
+        f.removeAll(QStringLiteral("DESC"));
+        return f;
+    }();
+    return fields;
+}
+
+SaveResult add(Database &db, const Record &entry) {
+    const QString ref = entry.text(QStringLiteral("NAMEREF"));
+    if (isBlank(ref))
+        return SaveResult::RefBlank;
+    if (exists(db, ref))
+        return SaveResult::RefExists;
+    Record row(popnm());
+    row.set(QStringLiteral("NAMEREF"), ref);
+    for (const QString &field : enteredFields())
+        row.set(field, entry.value(field));
+    try {
+        Tables::insert(db, row);
+    } catch (const DuplicateKeyError &) {
+        // Another workstation added the same reference between the test and the write.
+        return SaveResult::RefExists;
+    }
+    return SaveResult::Saved;
+}
+
+SaveResult update(Database &db, const Record &entry) {
+    const QString ref = entry.text(QStringLiteral("NAMEREF"));
+    if (isBlank(ref))
+        return SaveResult::RefBlank;
+    QMap<QString, QVariant> fields;
+    for (const QString &field : enteredFields())
+        fields.insert(field, entry.value(field));
+    const int changed =
+        Tables::update(db, popnm(), fields, QStringLiteral("WHERE NAMEREF = ?"), {key(ref)});
+    return changed > 0 ? SaveResult::Saved : SaveResult::RefMissing;
+}
+
+DeleteResult remove(Database &db, const QString &ref) {
+    if (key(ref).toString() == projectOwnRef)
+        return DeleteResult::ProjectRecord;
+    Tables::remove(db, popnm(), QStringLiteral("WHERE NAMEREF = ?"), {key(ref)});
+    return DeleteResult::Deleted;
+}
+
+QColor compColour(const SharedValues &sv, const QString &nameref) {
+    const QString ref = padded(nameref, referenceWidth);
+    if (ref == projectOwnRef)
+        return QColor::fromRgb(sv.acolor);
+    if (ref == copyShopRef)
+        return QColor::fromRgb(sv.bcolor);
+    return QColor(255, 255, 255);
+}
+
+} // namespace Companies

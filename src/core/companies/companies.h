@@ -1,0 +1,64 @@
+#pragma once
+
+#include "storage/record.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Database;
+struct SharedValues;
+
+// The company register: the address book of a project, table POPNM in NAMEREF order. A company
+// reference is 8 characters, upper case, stored padded with blanks; every lookup compares all 8.
+namespace Companies {
+constexpr int referenceWidth = 8;
+
+// Each character in upper case, one for one, so that the text keeps its length ("ß" stays one
+// character; a whole-string conversion would make it "SS").
+QString upperCase(const QString &text);
+// Typed text as a stored reference: upper case, padded with blanks (or cut) to 8 characters.
+QString reference(const QString &typed);
+QString withoutTrailingBlanks(const QString &text);
+// Empty or only blanks.
+bool isBlank(const QString &text);
+
+// One row of the company list.
+struct ListEntry {
+    QString ref; // as stored, padded
+    QString name;
+    QString desc;
+};
+// Every company in NAMEREF order (byte order).
+QList<ListEntry> list(Database &db);
+// The list row of the first company whose reference begins with the typed text (trailing blanks
+// removed), or -1 when none does.
+int findByPrefix(const QList<ListEntry> &entries, const QString &typed);
+
+std::optional<Record> find(Database &db, const QString &ref);
+bool exists(Database &db, const QString &ref);
+bool hasProjectRecord(Database &db);
+
+// The fields the company screens enter, NAMEREF not included.
+const QStringList &enteredFields();
+// The fields a new company copies from the company selected in the list.
+const QStringList &copiedFields();
+
+enum class SaveResult { Saved, RefBlank, RefExists, RefMissing };
+// Adds a company with NAMEREF and the entered fields of `entry`, every other field empty.
+// RefExists also when another workstation added the same reference a moment before.
+SaveResult add(Database &db, const Record &entry);
+// Overwrites the entered fields of the company with the entry's NAMEREF and leaves its other
+// fields as they are. RefMissing when the company is no longer there.
+SaveResult update(Database &db, const Record &entry);
+
+enum class DeleteResult { Deleted, ProjectRecord };
+// Deletes a company. Query sheets that carry the reference keep it.
+DeleteResult remove(Database &db, const QString &ref);
+
+// COMP_COLOUR: the background of a company's row in the list: `acolor` for the project's own
+// record, `bcolor` for COPYSHOP, white for any other.
+QColor compColour(const SharedValues &sv, const QString &nameref);
+} // namespace Companies

@@ -1,0 +1,140 @@
+#include "reportwriter/reportmetrics.h"
+
+#include "reportwriter/reportshaper.h"
+
+#include <QTextLayout>
+
+namespace {
+
+constexpr int measuringDpi = 1200;
+constexpr qreal mmPerInch = 25.4;
+
+qreal toMm(qreal dots) {
+    return dots * mmPerInch / measuringDpi;
+}
+
+qreal toDots(qreal mm) {
+    return mm * measuringDpi / mmPerInch;
+}
+
+// Text is measured on a paint device at print resolution.
+ReportShaper &shaperFor(const ReportTextStyle &style) {
+    return ReportShaper::of(style, measuringDpi);
+}
+
+QString normalised(const QString &text) {
+    QString t = text;
+    if (t.contains(u'\r') || t.contains(u'\n')) {
+        t.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        t.replace(u'\r', QChar::LineSeparator);
+        t.replace(u'\n', QChar::LineSeparator);
+    }
+    qsizetype end = t.size();
+    while (end > 0 && (t.at(end - 1).isSpace() || t.at(end - 1) == QChar::LineSeparator))
+        --end;
+    t.truncate(end);
+    return t;
+}
+
+QString withoutTrailingBlanks(QStringView part) {
+    qsizetype end = part.size();
+    while (end > 0 && (part.at(end - 1).isSpace() || part.at(end - 1) == QChar::LineSeparator))
+        --end;
+    return part.first(end).toString();
+}
+
+// Any text, laid out by QTextLayout.
+QList<ReportTextLine> layoutLines(const QString &t, const ReportTextStyle &style, qreal width,
+                                  ReportShaper &shaper) {
+    QList<ReportTextLine> result;
+    QTextLayout layout(t, shaper.font(), shaper.device());
+    QTextOption option;
+    option.setWrapMode(style.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const qreal lineWidth = qMax<qreal>(toDots(width), 1);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(style.wrap ? lineWidth : 1e9);
+        line.setPosition(QPointF(0, y));
+        result.append(
+            {withoutTrailingBlanks(QStringView(t).mid(line.textStart(), line.textLength())),
+             toMm(y), toMm(line.height())});
+        y += line.height();
+    }
+    layout.endLayout();
+    return result;
+}
+
+// Plain text, measured a word at a time; other text laid out by QTextLayout.
+QList<ReportTextLine> measuredLines(const QString &text, const ReportTextStyle &style, qreal width,
+                                    ReportShaper &shaper) {
+    QList<ReportTextLine> result;
+    const QString t = normalised(text);
+    if (t.isEmpty())
+        return result;
+    QList<ReportShaper::Span> spans;
+    if (!shaper.breakLines(t, qMax<qreal>(toDots(width), 1), style.wrap, spans))
+        return layoutLines(t, style, width, shaper);
+    result.reserve(spans.size());
+    const qreal height = shaper.lineHeight();
+    qreal y = 0;
+    for (const ReportShaper::Span &span : spans) {
+        result.append({withoutTrailingBlanks(QStringView(t).mid(span.start, span.length)), toMm(y),
+                       toMm(height)});
+        y += height;
+    }
+    return result;
+}
+
+// Short texts (dates, names, statuses, captions) come back again and again in a report; their
+// lines are kept.
+constexpr qsizetype cachedTextLength = 64;
+constexpr qsizetype cachedTexts = 50000;
+
+struct LinesKey {
+    QString text;
+    const ReportShaper *shaper;
+    qreal width;
+    bool wrap;
+    bool operator==(const LinesKey &o) const = default;
+};
+
+size_t qHash(const LinesKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, quintptr(k.shaper), k.width, k.wrap);
+}
+
+} // namespace
+
+namespace ReportMetrics {
+
+QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
+    ReportShaper &shaper = shaperFor(style);
+    if (text.size() > cachedTextLength)
+        return measuredLines(text, style, width, shaper);
+    thread_local QHash<LinesKey, QList<ReportTextLine>> cache;
+    LinesKey key{text, &shaper, width, style.wrap};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= cachedTexts)
+        cache.clear();
+    return *cache.insert(std::move(key), measuredLines(text, style, width, shaper));
+}
+
+qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width) {
+    const QList<ReportTextLine> l = lines(text, style, width);
+    return l.isEmpty() ? 0 : l.last().top + l.last().height;
+}
+
+qreal lineHeight(const ReportTextStyle &style) {
+    return toMm(shaperFor(style).metricsLineHeight());
+}
+
+qreal textWidth(const QString &text, const ReportTextStyle &style) {
+    return toMm(shaperFor(style).horizontalAdvance(text));
+}
+
+} // namespace ReportMetrics

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "reportwriter/reportelement.h"
+
+#include <QList>
+#include <QString>
+
+// One line of wrapped text, with its top and height in millimetres from the top of the text.
+struct ReportTextLine {
+    QString text;
+    qreal top = 0;
+    qreal height = 0;
+};
+
+// Text measurement of the report writer. Text is measured once, at a fixed print resolution,
+// so that a report breaks its lines and pages the same way on every output device.
+namespace ReportMetrics {
+
+// The text broken into lines of at most `width` millimetres (at word boundaries, inside a word
+// only when it is wider than the line). Line breaks in the text ("\n", "\r\n") start new lines;
+// trailing blanks and line breaks are dropped. Without wrapping only line breaks break.
+QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width);
+qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width);
+qreal lineHeight(const ReportTextStyle &style);
+qreal textWidth(const QString &text, const ReportTextStyle &style);
+
+} // namespace ReportMetrics

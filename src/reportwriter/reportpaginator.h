@@ -1,0 +1,20 @@
+#pragma once
+
+#include "reportwriter/paginatedreport.h"
+#include "reportwriter/reportdocument.h"
+
+// Breaks a report document into pages: the first of the two passes of printing (the second
+// paints the pages, ReportPainter). Page fields get their page number and the page count here.
+//
+// Rules: the page header and footer go on every page; body bands follow each other down the
+// body and a band that does not fit in what is left of a page starts the next page, after the
+// band's continuation header when it has one; a heading kept with the next band moves to the
+// next page with it; space bands are dropped at the top of a page; only a band taller than a
+// page is split, between lines of text, beginning on the current page. Label documents fill
+// the sheet's cells in its order, a new sheet each time one is full. There is always at least
+// one page.
+namespace ReportPaginator {
+PaginatedReport paginate(const ReportDocument &document);
+// The same pages; the contents of the document's body bands are moved onto them, not copied.
+PaginatedReport paginate(ReportDocument &&document);
+} // namespace ReportPaginator

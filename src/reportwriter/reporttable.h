@@ -1,0 +1,84 @@
+#pragma once
+
+#include "reportwriter/reportdocument.h"
+
+#include <QList>
+#include <QStringList>
+
+// One column of a report table. A totalled column holds amounts as text ("1234.50", "-3.5",
+// "1,234.00"; empty counts as nothing) with `decimals` decimals; its group and grand totals
+// are added up exactly.
+struct ReportColumn {
+    QString title;
+    qreal width = 20; // mm
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool totalled = false;
+    int decimals = 2;
+};
+
+// A table of columns with a heading row, detail rows whose cells wrap, optional groups with a
+// heading and a subtotal row, and a closing totals row when a column is totalled. The heading
+// row is repeated on every page that the table continues on, and is kept with the first row.
+class ReportTable {
+public:
+    explicit ReportTable(const QList<ReportColumn> &columns);
+
+    // Distance of the table from the left of the body (mm).
+    void setLeft(qreal x) { m_left = x; }
+    void setTextStyle(const ReportTextStyle &style) { m_textStyle = style; }
+    void setHeadingStyle(const ReportTextStyle &style) { m_headingStyle = style; }
+    void setTotalStyle(const ReportTextStyle &style) { m_totalStyle = style; }
+    void setCellPadding(qreal mm) { m_padding = mm; }
+    // Ruled cells (default) or none.
+    void setGrid(bool on) { m_grid = on; }
+    void setHeadingFill(const QColor &fill) { m_headingFill = fill; }
+    // The caption of the closing totals row.
+    void setTotalLabel(const QString &label) { m_totalLabel = label; }
+
+    // Starts a group: a heading row across the table; subtotals count from here.
+    void beginGroup(const QString &heading);
+    // Ends the current group with a subtotal row captioned `label` (when a column is totalled).
+    void endGroup(const QString &label);
+    // Adds a row; false when a cell of a totalled column is not an amount (it is printed as
+    // given and not counted).
+    bool addRow(const QStringList &cells);
+
+    // Grand total of a totalled column in units of its last decimal.
+    qint64 total(int column) const;
+    qreal width() const;
+    int rowCount() const { return m_rowCount; }
+    bool hasTotals() const;
+
+    // Adds the table's bands to the document's body.
+    void appendTo(ReportDocument &document) const;
+
+private:
+    struct Entry {
+        enum class Kind { Row, GroupHeading, GroupTotal };
+        Kind kind = Kind::Row;
+        QStringList cells;
+        QString text;
+        QList<qint64> sums;
+    };
+
+    ReportBand headingBand() const;
+    ReportBand rowBand(const QStringList &cells, const ReportTextStyle &style,
+                       const QColor &fill = {}) const;
+    ReportBand groupHeadingBand(const QString &text) const;
+    ReportBand totalBand(const QString &label, const QList<qint64> &sums) const;
+    qreal columnLeft(int column) const;
+
+    QList<ReportColumn> m_columns;
+    QList<Entry> m_entries;
+    QList<qint64> m_totals;
+    QList<qint64> m_groupSums;
+    int m_rowCount = 0;
+    qreal m_left = 0;
+    ReportTextStyle m_textStyle;
+    ReportTextStyle m_headingStyle = ReportTextStyle().withBold();
+    ReportTextStyle m_totalStyle = ReportTextStyle().withBold();
+    qreal m_padding = 1;
+    bool m_grid = true;
+    QColor m_headingFill = QColor(220, 220, 220);
+    QString m_totalLabel = QStringLiteral("Totals");
+};

@@ -1,0 +1,35 @@
+#include "storage/buildlock.h"
+
+#include "storage/projectdatabase.h"
+#include "base/pathprocs.h"
+
+QString BuildLock::folderOf(const QString &datalocation) {
+    QString folder = datalocation;
+    while (folder.endsWith(u' '))
+        folder.chop(1);
+    if (folder.endsWith(u':'))
+        return folder;
+    return withSeparator(folder);
+}
+
+BuildLock::Result BuildLock::take(const QString &datalocation) {
+    const QString folder = folderOf(datalocation);
+    if (!findEntryNoCase(folder, ProjectDatabase::lockFileName).isEmpty())
+        return Result::LockExists;
+    if (!m_lock.tryLock(folder + ProjectDatabase::lockFileName, FileLock::Mode::Exclusive))
+        return Result::LockFailed;
+    if (!m_project.tryLock(presenceFilePath(folder), FileLock::Mode::Exclusive))
+        return Result::InUse;
+    return Result::Taken;
+}
+
+void BuildLock::release() {
+    m_project.unlock();
+    if (m_lock.isLocked())
+        m_lock.unlockAndRemove();
+}
+
+void BuildLock::abandon() {
+    m_project.unlock();
+    m_lock.unlock();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "storage/sqlitedb.h"
+
+#include <QString>
+#include <memory>
+
+// The project database of a data folder: one SQLite file Tollivant.DBC holding the eight
+// tables.
+namespace ProjectDatabase {
+inline const QString containerName = QStringLiteral("Tollivant.DBC");
+inline const QString lockFileName = QStringLiteral("LOCKED.DCT");
+
+// Path of the existing container in a folder (name matched without regard to case), or empty.
+QString find(const QString &folder);
+// Path at which a new container is made.
+QString newPath(const QString &folder);
+bool exists(const QString &folder);
+// Opens the folder's container; creates the file when `create` is set.
+std::unique_ptr<Database> open(const QString &folder, bool create = false);
+} // namespace ProjectDatabase

@@ -1,0 +1,43 @@
+#include "ui/companies/addcompanyscreen.h"
+
+#include "core/companies/companies.h"
+#include "core/app/appcontext.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+AddCompanyScreen::AddCompanyScreen(AppContext &context)
+    : CompanyFormScreen(context, QStringLiteral("ADDCOMP"), tr("Adding Company Details")) {
+    m_self = new QPushButton(tr("Self..."), this);
+    m_self->setObjectName(QStringLiteral("selfButton"));
+    m_self->setAutoDefault(false);
+    addToReferenceRow(m_self);
+    connect(m_self, &QPushButton::clicked, this, [this] {
+        referenceBox()->setText(projectOwnRef);
+        box(QStringLiteral("NAME"))->setFocus();
+    });
+
+    Database &db = context.project();
+    if (const auto selected = Companies::find(db, sv().nameref))
+        fill(*selected, Companies::copiedFields());
+    m_self->setVisible(!Companies::hasProjectRecord(db));
+    referenceBox()->setFocus();
+}
+
+void AddCompanyScreen::save() {
+    const Record company = entry();
+    switch (Companies::add(context().project(), company)) {
+    case Companies::SaveResult::RefBlank:
+        ui().error(tr("Company Ref. Must Be Entered"));
+        return;
+    case Companies::SaveResult::RefExists:
+        ui().error(tr("Company Ref. Already Exists"));
+        return;
+    case Companies::SaveResult::RefMissing:
+        return;
+    case Companies::SaveResult::Saved:
+        break;
+    }
+    sv().nameref = company.text(QStringLiteral("NAMEREF"));
+    accept();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/framework/screenbase.h"
+
+class QLineEdit;
+class QPushButton;
+
+// MODICOMP: gives the company in `nameref` a new reference and carries it into every table of
+// the project. A confirmed change ends the program, which must then be started again.
+class ReferenceChangeScreen : public ScreenBase {
+    Q_OBJECT
+public:
+    explicit ReferenceChangeScreen(AppContext &context);
+
+    QLineEdit *oldReferenceBox() const { return m_old; }
+    QLineEdit *newReferenceBox() const { return m_new; }
+    QPushButton *changeButton() const { return m_change; }
+
+private:
+    void change();
+
+    QString m_oldRef;
+    QLineEdit *m_old;
+    QLineEdit *m_new;
+    QPushButton *m_change;
+};

@@ -1,0 +1,86 @@
+#include "ui/framework/screenregistry.h"
+
+#include "ui/backup/backupscreen.h"
+#include "ui/backup/backupwarningscreen.h"
+#include "ui/backup/restorescreen.h"
+#include "ui/calendar/calendarscreen.h"
+#include "ui/companies/addcompanyscreen.h"
+#include "ui/companies/companylabelsscreen.h"
+#include "ui/companies/companylistsscreen.h"
+#include "ui/companies/companyscreen.h"
+#include "ui/companies/editcompanyscreen.h"
+#include "ui/companies/referencechangescreen.h"
+#include "ui/projects/datamakescreen.h"
+#include "ui/projects/finddatascreen.h"
+#include "ui/projects/maketablesscreen.h"
+#include "ui/projects/newprojectscreen.h"
+#include "ui/projects/pickdatascreen.h"
+#include "ui/projects/structureupgradescreen.h"
+#include "ui/exchange/archiversettingsscreen.h"
+#include "ui/exchange/exportdatascreen.h"
+#include "ui/exchange/importdatascreen.h"
+#include "ui/exchange/mailsettingsscreen.h"
+#include "ui/exchange/utilitiesscreen.h"
+#include "ui/projects/projectdetailsscreen.h"
+#include "ui/projects/projectnumberscreen.h"
+#include "ui/projects/projectselectionscreen.h"
+#include "ui/queries/addrecipientscreen.h"
+#include "ui/queries/commentsscreen.h"
+#include "ui/queries/financialdetailsscreen.h"
+#include "ui/queries/findsheetscreen.h"
+#include "ui/queries/querysheetsscreen.h"
+#include "ui/queries/raisequeryscreen.h"
+#include "ui/querytypes/addquerytypescreen.h"
+#include "ui/querytypes/financiallabelsscreen.h"
+#include "ui/querytypes/narrativesscreen.h"
+#include "ui/querytypes/querytypesscreen.h"
+#include "ui/reports/daterangescreen.h"
+#include "ui/reports/registerreportscreen.h"
+#include "ui/reports/sheetlayoutscreen.h"
+#include "ui/app/mainmenuscreen.h"
+#include "ui/app/splashscreen.h"
+
+// One line per screen: ScreenRegistry::make<ClassName>() under the screen's name.
+void registerAllScreens() {
+    [[maybe_unused]] ScreenRegistry &r = ScreenRegistry::instance();
+    r.add("COMPANY", ScreenRegistry::make<CompanyScreen>());
+    r.add("ADDCOMP", ScreenRegistry::make<AddCompanyScreen>());
+    r.add("EDITCOMP", ScreenRegistry::make<EditCompanyScreen>());
+    r.add("MODICOMP", ScreenRegistry::make<ReferenceChangeScreen>());
+    r.add("CALENDAR", ScreenRegistry::make<CalendarScreen>());
+    r.add("PRNCOMP", ScreenRegistry::make<CompanyListsScreen>());
+    r.add("LABELS", ScreenRegistry::make<CompanyLabelsScreen>());
+    r.add("MENUMAIN", ScreenRegistry::make<MainMenuScreen>());
+    r.add("AASPLASH", ScreenRegistry::make<SplashScreen>());
+    r.add("MENUPROJ", ScreenRegistry::make<ProjectSelectionScreen>());
+    r.add("EDITPROJ", ScreenRegistry::make<ProjectDetailsScreen>());
+    r.add("CHANPROJ", ScreenRegistry::make<ProjectNumberScreen>());
+    r.add("EXPTDATA", ScreenRegistry::make<ExportDataScreen>());
+    r.add("IMPTDATA", ScreenRegistry::make<ImportDataScreen>());
+    r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
+    r.add("TQFINDETL", ScreenRegistry::make<FinancialDetailsScreen>());
+    r.add("PICKDATA", ScreenRegistry::make<PickDataScreen>());
+    r.add("NEWPROJ", ScreenRegistry::make<NewProjectScreen>());
+    r.add("FINDDATA", ScreenRegistry::make<FindDataScreen>());
+    r.add("DATAMAKE", ScreenRegistry::make<DataMakeScreen>());
+    r.add("MAKETABL", ScreenRegistry::make<MakeTablesScreen>());
+    r.add("STRUCTUR", ScreenRegistry::make<StructureUpgradeScreen>());
+    r.add("TQTYPES", ScreenRegistry::make<QueryTypesScreen>());
+    r.add("ADDTQTYP", ScreenRegistry::make<AddQueryTypeScreen>());
+    r.add("TQFINANCIAL", ScreenRegistry::make<FinancialLabelsScreen>());
+    r.add("TQNARRATIVE", ScreenRegistry::make<NarrativesScreen>());
+    r.add("TQSHEETS", ScreenRegistry::make<QuerySheetsScreen>());
+    r.add("TQORIGIN", ScreenRegistry::make<RaiseQueryScreen>());
+    r.add("ADDTQACT", ScreenRegistry::make<AddActioneeScreen>());
+    r.add("ADDTQACB", ScreenRegistry::make<AddFurtherRecipientScreen>());
+    r.add("TQCOMM", ScreenRegistry::make<CommentsScreen>());
+    r.add("FINDQSHT", ScreenRegistry::make<FindSheetScreen>());
+    r.add("PRNTQSHT", ScreenRegistry::make<RegisterReportScreen>());
+    r.add("SELDATES", ScreenRegistry::make<DateRangeScreen>());
+    r.add("TQSELE", ScreenRegistry::make<SheetLayoutScreen>());
+    r.add("OTHUTILS", ScreenRegistry::make<UtilitiesScreen>());
+    r.add("ZIPLOC", ScreenRegistry::make<ArchiverSettingsScreen>());
+    r.add("MAILLOC", ScreenRegistry::make<MailSettingsScreen>());
+    r.add("BACKUP", ScreenRegistry::make<BackupScreen>());
+    r.add("RESTORE", ScreenRegistry::make<RestoreScreen>());
+}

@@ -1,0 +1,142 @@
+#include "ui/framework/qtui.h"
+
+#include "core/app/appcontext.h"
+#include "ui/framework/screenregistry.h"
+#include "ui/framework/scriptwindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QUrl>
+
+namespace {
+QMessageBox::StandardButton toQt(Ui::Answer answer) {
+    switch (answer) {
+    case Ui::Answer::Ok:
+        return QMessageBox::Ok;
+    case Ui::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Ui::Answer::Yes:
+        return QMessageBox::Yes;
+    case Ui::Answer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+Ui::Answer QtUi::message(const Message &m) {
+    QMessageBox box;
+    box.setWindowTitle(m.title);
+    box.setText(m.text);
+    switch (m.icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    switch (m.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    box.setDefaultButton(toQt(m.defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+
+int QtUi::runScreen(QObject *screen) {
+    auto *dialog = qobject_cast<QDialog *>(screen);
+    if (!dialog || m_ended)
+        throw ProgramEnd{};
+    const int result = dialog->exec();
+    if (m_ended)
+        throw ProgramEnd{};
+    return result;
+}
+
+int QtUi::openScreen(const QString &name, const QVariantList &args) {
+    auto screen = ScreenRegistry::instance().create(name, *m_context, args);
+    return runScreen(screen.get());
+}
+
+QString QtUi::chooseFolder(const QString &title, const QString &startFolder) {
+    return QFileDialog::getExistingDirectory(nullptr, title, startFolder);
+}
+
+QString QtUi::chooseFile(const QString &title, const QString &startFolder, const QString &filter) {
+    return QFileDialog::getOpenFileName(nullptr, title, startFolder, filter);
+}
+
+QString QtUi::chooseSaveFile(const QString &title, const QString &startFile,
+                             const QString &filter) {
+    return QFileDialog::getSaveFileName(nullptr, title, startFile, filter);
+}
+
+QString QtUi::choosePicture(const QString &startFolder) {
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select Logo file"), startFolder,
+                                        QStringLiteral("Bitmaps (*.bmp *.BMP);;"
+                                                       "Other pictures (*.png *.jpg *.jpeg)"));
+}
+
+QString QtUi::choosePrinter(const QString &current) {
+    QPrinter printer;
+    if (!current.isEmpty() && current != u"DEFAULT")
+        printer.setPrinterName(current);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return printer.printerName();
+}
+
+bool QtUi::openWithDesktop(const QString &path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+int QtUi::runScript(const QString &scriptPath) {
+    ScriptWindow window(scriptPath);
+    window.exec();
+    return window.exitStatus();
+}
+
+void QtUi::endProgram() {
+    m_ended = true;
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets)
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    throw ProgramEnd{};
+}

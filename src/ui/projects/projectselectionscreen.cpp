@@ -1,0 +1,177 @@
+#include "ui/projects/projectselectionscreen.h"
+
+#include "core/projects/projectdetails.h"
+#include "core/projects/projectloader.h"
+#include "core/app/appcontext.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+// Turns typed (and pasted) characters into upper case; text put in by the screen stays as it is.
+void typeUpperCase(QLineEdit *box) {
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = box->cursorPosition();
+        box->setText(upper);
+        box->setCursorPosition(cursor);
+    });
+}
+
+// The width of a box that shows `characters` of `sample` (the widest character it takes), with
+// its frame and inner margins.
+int boxWidth(const QLineEdit *box, int characters, QChar sample) {
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
+    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
+           margins.right() + 2 * frame + 5;
+}
+} // namespace
+
+ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
+    : ScreenBase(context, QStringLiteral("MENUPROJ"), QStringLiteral("Select Project")) {
+    addHeading(tr("Project Selection Menu"));
+
+    auto *form = new QFormLayout;
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("projectNo"));
+    m_number->setMaxLength(ProjectDetails::numberWidth);
+    typeUpperCase(m_number);
+    m_number->setFixedWidth(boxWidth(m_number, ProjectDetails::numberWidth, u'W'));
+    form->addRow(tr("Project No."), m_number);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("projectTitle"));
+    m_title->setMaxLength(ProjectDetails::titleWidth);
+    typeUpperCase(m_title);
+    m_title->setMinimumWidth(m_title->fontMetrics().averageCharWidth() * 60);
+    form->addRow(tr("Title"), m_title);
+    body()->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    m_save = new QPushButton(tr("Save Project Details"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_edit = new QPushButton(tr("Edit Project Details"), this);
+    m_edit->setObjectName(QStringLiteral("editButton"));
+    m_select = new QPushButton(tr("Select Project"), this);
+    m_select->setObjectName(QStringLiteral("selectButton"));
+    for (QPushButton *b : {m_save, m_edit, m_select}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    body()->addLayout(buttons);
+    body()->addStretch(1);
+
+    connect(m_number, &QLineEdit::editingFinished, this, &ProjectSelectionScreen::cleanNumberBox);
+    connect(m_save, &QPushButton::clicked, this, &ProjectSelectionScreen::saveProject);
+    connect(m_edit, &QPushButton::clicked, this, &ProjectSelectionScreen::editProject);
+    connect(m_select, &QPushButton::clicked, this, &ProjectSelectionScreen::selectProject);
+}
+
+QString ProjectSelectionScreen::currentNumber() const {
+    return m_current ? m_current->trimmed(QStringLiteral("PROJECTNO")) : QString();
+}
+
+void ProjectSelectionScreen::activated() {
+    const QList<Record> projects = ProjectDetails::projects(context().project());
+    m_current.reset();
+    const QString wanted = sv().project.trimmed();
+    if (!wanted.isEmpty()) {
+        for (const Record &r : projects) {
+            if (r.trimmed(QStringLiteral("PROJECTNO")) == wanted) {
+                m_current = r;
+                break;
+            }
+        }
+    }
+    if (!m_current && !projects.isEmpty())
+        m_current = projects.first();
+    m_number->setText(currentNumber());
+    m_title->setText(m_current ? m_current->trimmed(QStringLiteral("PROJTITLE")) : QString());
+    if (currentNumber().isEmpty())
+        showEntry();
+    else
+        showSelection();
+}
+
+void ProjectSelectionScreen::showSelection() {
+    setMessage(
+        QStringLiteral("Click 'Select Project' to continue, or 'Edit Project' to set Defaults "));
+    m_number->setEnabled(false);
+    m_title->setEnabled(false);
+    m_save->hide();
+    m_edit->show();
+    m_edit->setEnabled(sv().userid != u"U");
+    m_select->show();
+    m_select->setEnabled(true);
+    m_select->setDefault(true);
+    m_select->setFocus();
+}
+
+void ProjectSelectionScreen::showEntry() {
+    setMessage(QStringLiteral(
+        "Complete Project No. & Title - Then Click on 'Save Project Details' to Save."));
+    m_number->setText(ProjectDetails::proposedNumber(sv().datalocation));
+    if (m_title->text().isEmpty() && !sv().projtitle.isEmpty())
+        m_title->setText(sv().projtitle);
+    m_number->setEnabled(true);
+    m_title->setEnabled(true);
+    m_save->show();
+    m_save->setEnabled(true);
+    m_edit->hide();
+    m_select->hide();
+    m_number->setFocus();
+}
+
+void ProjectSelectionScreen::cleanNumberBox() {
+    if (m_number->isEnabled())
+        m_number->setText(ProjectDetails::cleanNumber(m_number->text()));
+}
+
+void ProjectSelectionScreen::saveProject() {
+    cleanNumberBox();
+    Database &db = context().project();
+    const QString number = m_number->text();
+    const auto outcome = ProjectDetails::createProject(db, sv(), number, m_title->text());
+    if (outcome != ProjectDetails::CreateOutcome::Created) {
+        ui().error(ProjectDetails::refusalText(outcome));
+        return;
+    }
+    m_current = ProjectDetails::findProject(db, number);
+    showSelection();
+    m_modified = true;
+}
+
+void ProjectSelectionScreen::editProject() {
+    m_modified = true;
+    openChild(QStringLiteral("EDITPROJ"), {currentNumber()});
+}
+
+void ProjectSelectionScreen::selectProject() {
+    if (currentNumber().isEmpty()) {
+        ui().message({QStringLiteral("Select a Project"),
+                      QStringLiteral("Sorry, You Must have a Project to go further"),
+                      Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
+        return;
+    }
+    ProjectLoader::reloadProject(context(), currentNumber());
+    accept();
+}
+
+void ProjectSelectionScreen::closeScreen() {
+    if (m_modified || sv().project.isEmpty()) {
+        const bool apply = ui().ask(QStringLiteral("Modified Details"),
+                                    QStringLiteral("You May Have Modified The Project Details.\n"
+                                                   "Do you want to apply them from Now"));
+        if (apply && m_current)
+            ProjectLoader::apply(context(), *m_current, ProjectLoader::Mode::Quiet);
+    }
+    reject();
+}

@@ -1,0 +1,242 @@
+#include "ui/queries/financialdetailsscreen.h"
+
+#include "storage/record.h"
+#include "core/app/appcontext.h"
+#include "ui/widgets/referencecombobox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the entry pattern "9,999,999,999.99" lets through while typing: a leading minus, up to
+// ten digits with thousands separators anywhere among them, a point and up to two decimals.
+// Whether the amount fits the field is decided on Save, with a message.
+QValidator *amountValidator(QObject *parent) {
+    static const QRegularExpression pattern(
+        QStringLiteral("-?,*(?:[0-9],*){0,10}(?:\\.[0-9]{0,2})?"));
+    return new QRegularExpressionValidator(pattern, parent);
+}
+
+QList<ReferenceComboBox::Item> items(const QList<FinancialDetails::Status> &statuses) {
+    QList<ReferenceComboBox::Item> result;
+    for (const FinancialDetails::Status &s : statuses)
+        result.append({s.code, s.text});
+    return result;
+}
+
+ReferenceComboBox *statusBox(const QString &name, const QList<FinancialDetails::Status> &list,
+                             QWidget *parent) {
+    auto *box = new ReferenceComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setFieldWidth(1);
+    box->setItems(items(list));
+    return box;
+}
+
+// The memo keeps the system's line breaks, CR LF; the edit box has its own.
+QString toBox(const QString &stored) {
+    QString text = stored;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+FinancialDetailsScreen::FinancialDetailsScreen(AppContext &context, const QVariantList &args)
+    : ScreenBase(context, QStringLiteral("TQFINDETL"), tr("Query Sheet Financial Details")) {
+    m_key = {padded(args.value(0).toString(), 8), padded(args.value(1).toString(), 3),
+             padded(args.value(2).toString(), 8)};
+    m_viewOnly = sv().userid != QStringLiteral("C");
+
+    addHeading(tr("Query Sheet Financial Details"), Qt::AlignCenter);
+
+    auto *groups = new QHBoxLayout;
+    auto *valueGroup = new QGroupBox(tr("Value (Costs Recoverable from Client)"), this);
+    valueGroup->setObjectName(QStringLiteral("valueGroup"));
+    auto *valueGrid = new QGridLayout(valueGroup);
+    int row = 0;
+    for (const QString &field : FinancialDetails::valueFields)
+        addAmount(valueGrid, row++, field, valueGroup);
+    valueGrid->addWidget(new QLabel(tr("Value Status"), valueGroup), row, 0);
+    m_valueStatus =
+        statusBox(QStringLiteral("valuestatu"), FinancialDetails::valueStatuses(), valueGroup);
+    valueGrid->addWidget(m_valueStatus, row, 1);
+    valueGrid->setRowStretch(row + 1, 1);
+    groups->addWidget(valueGroup);
+
+    auto *costGroup = new QGroupBox(tr("Costs (Expenditure)"), this);
+    costGroup->setObjectName(QStringLiteral("costGroup"));
+    auto *costGrid = new QGridLayout(costGroup);
+    row = 0;
+    for (const QString &field : FinancialDetails::costFields)
+        addAmount(costGrid, row++, field, costGroup);
+    costGrid->addWidget(new QLabel(tr("Cost Status"), costGroup), row, 0);
+    m_costStatus =
+        statusBox(QStringLiteral("coststatus"), FinancialDetails::costStatuses(), costGroup);
+    costGrid->addWidget(m_costStatus, row, 1);
+    costGrid->setRowStretch(row + 1, 1);
+    groups->addWidget(costGroup);
+    body()->addLayout(groups);
+
+    m_impactLabel = new QLabel(this);
+    m_impactLabel->setObjectName(QStringLiteral("impactLabel"));
+    m_impact = new QPlainTextEdit(this);
+    m_impact->setObjectName(QStringLiteral("impact"));
+    m_impactLabel->setBuddy(m_impact);
+    body()->addWidget(m_impactLabel);
+    body()->addWidget(m_impact, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_save = new QPushButton(tr("Save"), this);
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setAutoDefault(false);
+    buttons->addWidget(m_save);
+    body()->addLayout(buttons);
+    connect(m_save, &QPushButton::clicked, this, &FinancialDetailsScreen::save);
+
+    load();
+}
+
+QLineEdit *FinancialDetailsScreen::addAmount(QGridLayout *grid, int row, const QString &field,
+                                             QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(field.toLower() + QStringLiteral("Label"));
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(field.toLower());
+    edit->setAlignment(Qt::AlignRight);
+    edit->setValidator(amountValidator(edit));
+    edit->setMinimumWidth(
+        edit->fontMetrics().horizontalAdvance(QStringLiteral("-9,999,999,999.99")) + 16);
+    label->setBuddy(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [edit] {
+        const auto parsed = FinancialDetails::parseAmount(edit->text());
+        if (parsed.error == FinancialDetails::AmountError::None)
+            edit->setText(FinancialDetails::formatAmount(parsed.units));
+    });
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    m_amountLabels.insert(field, label);
+    m_amounts.insert(field, edit);
+    return edit;
+}
+
+void FinancialDetailsScreen::load() {
+    Database &db = context().project();
+    m_labels = FinancialDetails::labels(db, m_key.type);
+    for (auto it = m_amounts.begin(); it != m_amounts.end(); ++it) {
+        const QString label = m_labels.value(it.key());
+        m_amountLabels[it.key()]->setText(label);
+        m_amountLabels[it.key()]->setVisible(!label.isEmpty());
+        it.value()->setVisible(!label.isEmpty());
+        it.value()->setReadOnly(m_viewOnly);
+    }
+    const QString impactLabel = m_labels.value(FinancialDetails::impactField);
+    m_impactLabel->setText(impactLabel);
+    m_impactLabel->setVisible(!impactLabel.isEmpty());
+    m_impact->setVisible(!impactLabel.isEmpty());
+    m_impact->setReadOnly(m_viewOnly);
+    m_valueStatus->setEnabled(!m_viewOnly);
+    m_costStatus->setEnabled(!m_viewOnly);
+
+    const auto details = FinancialDetails::load(db, m_key);
+    m_found = details.has_value();
+    if (details)
+        m_loaded = *details;
+    else
+        setMessage(tr("This Query Sheet No Longer Exists"));
+    for (const QString &field : FinancialDetails::amountFields())
+        m_amounts[field]->setText(FinancialDetails::formatAmount(m_loaded.amounts.value(field)));
+    m_valueStatus->setCurrentReference(m_loaded.valueStatus);
+    m_costStatus->setCurrentReference(m_loaded.costStatus);
+    m_impact->setPlainText(toBox(m_loaded.impact));
+    m_impact->document()->setModified(false);
+
+    m_save->setVisible(!m_viewOnly && m_found);
+    // Without the impact text the screen is shortened to the two groups and the buttons.
+    adjustSize();
+}
+
+bool FinancialDetailsScreen::readAmounts(FinancialDetails::Details &details) {
+    using FinancialDetails::AmountError;
+    using FinancialDetails::formatAmount;
+    using FinancialDetails::maxAmount;
+    for (const QString &field : FinancialDetails::amountFields()) {
+        const QString label = m_labels.value(field);
+        if (label.isEmpty())
+            continue;
+        QLineEdit *edit = m_amounts[field];
+        const QString typed = edit->text().trimmed();
+        const auto parsed = FinancialDetails::parseAmount(typed);
+        QString refusal;
+        switch (parsed.error) {
+        case AmountError::None:
+            details.amounts[field] = parsed.units;
+            continue;
+        case AmountError::NotAnAmount:
+            refusal = tr("%1 Is Not An Amount: %2\r\nType Digits, Thousands Separators and a "
+                         "Decimal Point, e.g. 1,234,567.89")
+                          .arg(label, typed);
+            break;
+        case AmountError::TooLarge:
+            refusal = tr("%1 Is Too Large: %2\r\nThe Largest Amount That Can Be Stored Is %3")
+                          .arg(label, typed, formatAmount(maxAmount));
+            break;
+        case AmountError::TooSmall:
+            refusal = tr("%1 Is Too Small: %2\r\nThe Smallest Amount That Can Be Stored Is %3")
+                          .arg(label, typed, formatAmount(-maxAmount));
+            break;
+        }
+        ui().error(refusal);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+QString FinancialDetailsScreen::impactText() const {
+    if (!m_impact->document()->isModified())
+        return m_loaded.impact;
+    // The raw text keeps every character as typed (the plain text would turn non-breaking
+    // spaces into blanks); paragraph and line separators become CR LF.
+    QString text = m_impact->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void FinancialDetailsScreen::save() {
+    if (m_viewOnly || !m_found)
+        return;
+    FinancialDetails::Details details = m_loaded;
+    if (!readAmounts(details))
+        return;
+    details.valueStatus = m_valueStatus->currentReference();
+    details.costStatus = m_costStatus->currentReference();
+    QStringList fields;
+    for (const QString &field : FinancialDetails::amountFields())
+        if (!m_labels.value(field).isEmpty())
+            fields << field;
+    fields << FinancialDetails::valueStatusField << FinancialDetails::costStatusField;
+    if (!m_labels.value(FinancialDetails::impactField).isEmpty()) {
+        details.impact = impactText();
+        fields << FinancialDetails::impactField;
+    }
+    if (!FinancialDetails::save(context().project(), m_key, details, fields)) {
+        ui().error(tr("This Query Sheet No Longer Exists - Nothing Was Stored"));
+        reject();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,108 @@
+#include "ui/queries/findsheetscreen.h"
+
+#include "core/queries/querynumbering.h"
+#include "core/queries/sheetfinder.h"
+#include "core/app/appcontext.h"
+#include "ui/widgets/referencecombobox.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+FindSheetScreen::FindSheetScreen(AppContext &context, const QuerySheets::SheetKey &current)
+    : ScreenBase(context, QStringLiteral("FINDQSHT"), QStringLiteral("Find ") + context.sv.tq_code)
+    , m_sheet(current) {
+    setMessage(QStringLiteral("Enter Doc. Originator & Number "));
+    // The screen is wide enough for the message on one line.
+    const QFontMetrics metrics = messageLine()->fontMetrics();
+    messageLine()->setMinimumWidth(metrics.horizontalAdvance(messageLine()->text()) +
+                                   metrics.averageCharWidth());
+    Database &db = context.project();
+
+    m_type = new ReferenceComboBox(this);
+    m_type->setObjectName(QStringLiteral("typeBox"));
+    m_type->setEditable(true);
+    m_type->setFieldWidth(QuerySheets::typeWidth);
+    m_type->setItems(QuerySheets::typeChoices(db));
+    m_type->setCurrentReference(QString());
+
+    m_originator = new ReferenceComboBox(this);
+    m_originator->setObjectName(QStringLiteral("originatorBox"));
+    m_originator->setEditable(true);
+    m_originator->setFieldWidth(QuerySheets::madebyWidth);
+    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_originator->setCurrentReference(sv().srcmadeby);
+
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("numberBox"));
+    m_number->setMaxLength(QueryNumbering::numberDigits);
+    m_number->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 ]{0,5}")), m_number));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Type"), m_type);
+    form->addRow(QStringLiteral("Originator"), m_originator);
+    form->addRow(QStringLiteral("Ref No."), m_number);
+    body()->addLayout(form);
+
+    m_find = new QPushButton(QStringLiteral("Find"), this);
+    m_find->setObjectName(QStringLiteral("findButton"));
+    m_find->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_find);
+    body()->addLayout(buttons);
+    connect(m_find, &QPushButton::clicked, this, &FindSheetScreen::find);
+
+    setTabOrder(m_type, m_originator);
+    setTabOrder(m_originator, m_number);
+    setTabOrder(m_number, m_find);
+    m_number->installEventFilter(this);
+    m_type->setFocus();
+}
+
+FindSheetScreen::FindSheetScreen(AppContext &context, const QVariantList &args)
+    : FindSheetScreen(context,
+                      QuerySheets::SheetKey::of(args.value(0).toString(), args.value(1).toString(),
+                                                args.value(2).toString())) {}
+
+bool FindSheetScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_number && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            numberLeft();
+    }
+    return ScreenBase::eventFilter(watched, event);
+}
+
+void FindSheetScreen::numberLeft() {
+    m_number->setText(SheetFinder::rewriteNumber(m_number->text()));
+}
+
+void FindSheetScreen::find() {
+    numberLeft();
+    const std::optional<QuerySheets::SheetKey> hit =
+        SheetFinder::find(context().project(), m_originator->currentReference(),
+                          m_type->currentReference(), m_number->text());
+    if (hit) {
+        m_sheet = *hit;
+        m_found = true;
+        accept();
+        return;
+    }
+    ui().error(QStringLiteral("Cannot Locate Any Documents "));
+    reject();
+}
+
+void FindSheetScreen::closeScreen() {
+    reject();
+}
+
+void FindSheetScreen::done(int result) {
+    sv().srcmadeby = m_originator->currentReference();
+    ScreenBase::done(result);
+}

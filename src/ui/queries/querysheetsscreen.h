@@ -1,0 +1,145 @@
+#pragma once
+
+#include "storage/record.h"
+#include "core/queries/querysheets.h"
+#include "core/queries/recipientworklist.h"
+#include "ui/framework/screenbase.h"
+
+class DateField;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class RecordGrid;
+class SheetListModel;
+
+// TQSHEETS, "Query & Response Sheets": the register of query sheets. The list of every sheet,
+// the current sheet with the labels of its query type, its two texts and its two recipient
+// lists. In view mode the user moves between sheets and works on the recipients; "Edit" and a
+// new sheet enter edit mode, where the dates, the reference and the texts change until "Save"
+// or "Abandon".
+class QuerySheetsScreen : public ScreenBase {
+    Q_OBJECT
+public:
+    // The first argument, when given, is the main menu's RecipientWorkLists (the working lists
+    // of the actionees and the recipients of further action).
+    QuerySheetsScreen(AppContext &context, const QVariantList &args = {});
+    ~QuerySheetsScreen() override;
+
+    bool isEditing() const { return m_editing; }
+    QuerySheets::SheetKey currentSheet() const { return m_current; }
+    // Makes a sheet current (view mode), as a move in the list does.
+    void showSheetOf(const QuerySheets::SheetKey &key);
+
+    // The buttons' actions.
+    void goFirst();
+    void goLast();
+    void findSheet();
+    void jumpToLastOfType();
+    void jumpToLastOfOriginator();
+    void addNewSheet();
+    void edit();
+    void deleteSheet();
+    void save();
+    void abandon();
+    void openFinancialDetails();
+    // 0: the actionees of the first page, 1: the recipients of further action.
+    void addRecipient(int page);
+    void deleteRecipient(int page);
+    void editRecipientComments(int page);
+
+    RecipientWorkLists &workLists() { return *m_lists; }
+
+protected:
+    void activated() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Page;
+
+    QWidget *buildList();
+    QWidget *buildDetail();
+    QWidget *buildPages();
+    void buildCommands();
+
+    bool fullRights() const;
+    bool hasSheet() const { return !m_current.isNull(); }
+    void listRowChanged(int row);
+    // Selects the row of the current sheet in the list without showing the sheet again.
+    void selectCurrentRow();
+    // Fills the detail area, the captions and both recipient lists from the stored sheet.
+    void showCurrent();
+    void clearDetail();
+    void applyLabels();
+    void showRecipients();
+    void showRecipients(int page);
+    void updateControls();
+    void refreshList();
+    void makeCurrent(const std::optional<QuerySheets::SheetKey> &key);
+    void enterEditMode();
+    void dueBackDefault();
+    RecipientWorkList &listOf(int page);
+    QString pageLabel(int page) const;
+    const Record *selectedRecipient(int page) const;
+    void recipientTicked(int page, int row, bool ticked);
+
+    RecipientWorkLists m_ownLists;
+    RecipientWorkLists *m_lists;
+    SheetListModel *m_model;
+    QTableView *m_list;
+    QuerySheets::SheetKey m_current;
+    Record m_type;
+    bool m_editing = false;
+    bool m_checkedTypes = false;
+    bool m_settingRow = false;
+
+    QPushButton *m_first;
+    QPushButton *m_last;
+    QPushButton *m_find;
+    QPushButton *m_jumpType;
+    QPushButton *m_jumpOriginator;
+
+    QLabel *m_originatorLabel;
+    QLineEdit *m_originator;
+    QLineEdit *m_typeDesc;
+    QLabel *m_numberLabel;
+    QLineEdit *m_number;
+    struct DateBox {
+        QString field;
+        QString caption;
+        QLabel *label;
+        DateField *box;
+    };
+    std::vector<DateBox> m_dates;
+    QLabel *m_daysArrow;
+    QLabel *m_daysFigure;
+    QLabel *m_mcinoLabel;
+    QLineEdit *m_mcino;
+
+    QTabWidget *m_pages;
+    struct Page {
+        QString textField;
+        QString textCaption;
+        QString labelField;
+        QString level;
+        QPlainTextEdit *text = nullptr;
+        QLabel *label = nullptr;
+        RecordGrid *grid = nullptr;
+        QPushButton *add = nullptr;
+        QPushButton *remove = nullptr;
+        QPushButton *comments = nullptr;
+    };
+    Page m_page[2];
+
+    QPushButton *m_addSheet;
+    QPushButton *m_edit;
+    QPushButton *m_delete;
+    QPushButton *m_save;
+    QPushButton *m_abandon;
+    QPushButton *m_financial;
+    // Where the report and print buttons stand in the command row.
+    QHBoxLayout *m_printSlot;
+};

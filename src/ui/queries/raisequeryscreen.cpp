@@ -1,0 +1,187 @@
+#include "ui/queries/raisequeryscreen.h"
+
+#include "ui/widgets/uppercasevalidator.h"
+#include "storage/record.h"
+#include "core/queries/querynumbering.h"
+#include "core/queries/querysheets.h"
+#include "core/app/appcontext.h"
+#include "ui/widgets/referencecombobox.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace {
+// The width of a box that shows `characters` of `sample` (the widest character it takes), with
+// its frame and inner margins.
+int boxWidth(const QLineEdit *box, int characters, QChar sample) {
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
+    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
+           margins.right() + 2 * frame + 5;
+}
+} // namespace
+
+RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
+    : ScreenBase(context, QStringLiteral("TQORIGIN"), QStringLiteral("Raise New Query")) {
+    auto *heading = new QLabel(QStringLiteral("Raise New Query"), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    body()->addWidget(heading);
+
+    Database &db = context.project();
+    m_type = new ReferenceComboBox(this);
+    m_type->setObjectName(QStringLiteral("typeBox"));
+    m_type->setEditable(true);
+    m_type->setFieldWidth(QuerySheets::typeWidth);
+    m_type->setItems(QuerySheets::typeChoices(db));
+    m_type->setCurrentReference(sv().tqtype);
+
+    m_originator = new ReferenceComboBox(this);
+    m_originator->setObjectName(QStringLiteral("originatorBox"));
+    m_originator->setEditable(true);
+    m_originator->setFieldWidth(QuerySheets::madebyWidth);
+    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_originator->setCurrentReference(sv().madeby);
+
+    m_prefix = new QLineEdit(this);
+    m_prefix->setObjectName(QStringLiteral("prefixBox"));
+    m_prefix->setMaxLength(QueryNumbering::prefixWidth);
+    m_prefix->setValidator(new UpperCaseValidator(m_prefix));
+    m_prefix->setText(sv().tqprefix);
+
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("numberBox"));
+    m_number->setMaxLength(QueryNumbering::numberDigits);
+    m_number->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 ]{0,5}")), m_number));
+    m_number->setText(sv().queryno);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Type"), m_type);
+    form->addRow(QStringLiteral("Originator"), m_originator);
+    auto *reference = new QHBoxLayout;
+    m_prefix->setFixedWidth(boxWidth(m_prefix, QueryNumbering::prefixWidth, u'W'));
+    m_number->setFixedWidth(boxWidth(m_number, QueryNumbering::numberDigits, u'0'));
+    reference->addWidget(m_prefix);
+    reference->addWidget(m_number);
+    reference->addStretch(1);
+    form->addRow(QStringLiteral("Ref No."), reference);
+    body()->addLayout(form);
+
+    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok->setEnabled(false);
+    m_ok->setAutoDefault(false);
+    // Enter presses Ok.
+    m_ok->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    body()->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &RaiseQueryScreen::confirm);
+
+    setTabOrder(m_type, m_originator);
+    setTabOrder(m_originator, m_prefix);
+    setTabOrder(m_prefix, m_number);
+    setTabOrder(m_number, m_ok);
+    // An editable drop-down passes its focus to its line edit: either may see the focus leave.
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_type->lineEdit()),
+          static_cast<QWidget *>(m_originator), static_cast<QWidget *>(m_originator->lineEdit()),
+          static_cast<QWidget *>(m_prefix), static_cast<QWidget *>(m_number)})
+        w->installEventFilter(this);
+    m_type->setFocus();
+}
+
+bool RaiseQueryScreen::eventFilter(QObject *watched, QEvent *event) {
+    // Enter in the originator box leaves it for the number box, so the number proposed for the
+    // originator is shown before Ok (the default button) can be pressed.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_originator || watched == m_originator->lineEdit())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_number->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Opening the drop-down list or another window does not leave the field.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            const bool byTab = reason == Qt::TabFocusReason;
+            if (watched == m_type || watched == m_type->lineEdit()) {
+                typeLeft();
+            } else if (watched == m_originator || watched == m_originator->lineEdit()) {
+                originatorLeft();
+                if (byTab)
+                    m_number->setFocus(Qt::TabFocusReason);
+            } else if (watched == m_prefix) {
+                prefixLeft();
+            } else if (watched == m_number) {
+                numberLeft();
+            }
+        }
+    }
+    return ScreenBase::eventFilter(watched, event);
+}
+
+void RaiseQueryScreen::typeLeft() {
+    // The tab order takes the focus on to the originator.
+}
+
+void RaiseQueryScreen::originatorLeft() {
+    const QString originator = m_originator->currentReference();
+    if (originator.isEmpty()) {
+        m_ok->setEnabled(false);
+        return;
+    }
+    Database &db = context().project();
+    m_prefix->setText(QueryNumbering::getTqPrefixByRef(db, originator));
+    m_number->setText(QueryNumbering::nextNumber(db, originator, m_type->currentReference()));
+    m_ok->setEnabled(true);
+}
+
+void RaiseQueryScreen::prefixLeft() {
+    QString text = m_prefix->text();
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == u' ')
+        ++start;
+    m_prefix->setText(padded(text.mid(start), QueryNumbering::prefixWidth));
+}
+
+void RaiseQueryScreen::numberLeft() {
+    m_number->setText(QueryNumbering::rewriteNumber(m_number->text()));
+}
+
+void RaiseQueryScreen::confirm() {
+    // Enter presses Ok without leaving the prefix box.
+    if (m_prefix->hasFocus())
+        prefixLeft();
+    QString number = m_number->text();
+    if (!number.trimmed().isEmpty())
+        number = QueryNumbering::rewriteNumber(number);
+    m_number->setText(number);
+    sv().tqtype = m_type->currentReference();
+    sv().madeby = m_originator->currentReference();
+    sv().queryno = number.trimmed();
+    sv().tqprefix = m_prefix->text();
+    if (!sv().tqtype.isEmpty() && !sv().madeby.isEmpty() && !sv().queryno.isEmpty())
+        accept();
+}
+
+void RaiseQueryScreen::closeScreen() {
+    sv().tqtype.clear();
+    sv().madeby.clear();
+    sv().queryno.clear();
+    reject();
+}

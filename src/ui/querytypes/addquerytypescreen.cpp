@@ -1,0 +1,94 @@
+#include "ui/querytypes/addquerytypescreen.h"
+
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
+#include "core/app/appcontext.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+// Turns what is typed into upper case as it is typed, one character for one.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        input = QueryTypes::upperCase(input);
+        return Acceptable;
+    }
+};
+} // namespace
+
+AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QVariantList &args)
+    : AddQueryTypeScreen(context, args.value(0).toString(), args.value(1).toString()) {}
+
+AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
+                                       const QString &description)
+    : ScreenBase(context, QStringLiteral("ADDTQTYP"),
+                 QStringLiteral("Add Query & Response Sheet Type")) {
+    addHeading(windowTitle());
+
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("code"));
+    m_code->setMaxLength(QueryTypes::codeWidth);
+    m_code->setValidator(new UpperCaseValidator(m_code));
+    m_code->setText(QueryTypes::withoutTrailingBlanks(QueryTypes::upperCase(code)));
+    m_code->installEventFilter(this);
+    // Enter moves on to the description, as leaving the field does.
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { m_description->setFocus(); });
+
+    m_description = new QLineEdit(this);
+    m_description->setObjectName(QStringLiteral("description"));
+    m_description->setMaxLength(QueryTypes::descriptionWidth);
+    m_description->setText(QueryTypes::withoutTrailingBlanks(description));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Code"), m_code);
+    form->addRow(QStringLiteral("Description"), m_description);
+    body()->addLayout(form);
+
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, &AddQueryTypeScreen::save);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    body()->addLayout(buttons);
+
+    m_code->setFocus();
+}
+
+bool AddQueryTypeScreen::eventFilter(QObject *watched, QEvent *event) {
+    // Another window taking the focus (a message, another program) does not leave the field.
+    if (watched == m_code && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            codeLeft();
+    }
+    return ScreenBase::eventFilter(watched, event);
+}
+
+void AddQueryTypeScreen::codeLeft() {
+    if (const std::optional<QString> desc = QueryTypes::defaultDescription(m_code->text()))
+        m_description->setText(*desc);
+}
+
+void AddQueryTypeScreen::save() {
+    const QString code = QueryTypes::code(m_code->text());
+    const Record type = QueryTypes::newType(code, m_description->text());
+    if (QueryTypes::add(context().project(), type) == QueryTypes::AddResult::Exists) {
+        ui().error(QStringLiteral("Sorry - Type Already exists"));
+        return;
+    }
+    m_added = code;
+    accept();
+}
