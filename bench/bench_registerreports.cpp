@@ -2,14 +2,14 @@
 // of a 100,000-sheet register with an actionee and a details-text criterion, measured against
 // one hand-written SQL query that gives the same sheets; and a 10,000-sheet register report
 // shown in the preview (up to its first page on the screen) and written as a PDF file.
-#include "storage/projectdatabase.h"
+#include "base/sharedvalues.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
 #include "reportwriter/reportpainter.h"
-#include "ui/printing/reportpreviewscreen.h"
-#include "base/sharedvalues.h"
+#include "storage/projectdatabase.h"
 #include "syntheticregister.h"
 #include "ui/framework/qtui.h"
+#include "ui/printing/reportpreviewscreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,44 +91,42 @@ QStringList handWrittenQuery(Database &db, const Criteria &c) {
     return keys;
 }
 
-void compileOutstandingAndOverdue(benchmark::State &state) {
+void selectOutstandingAndOverdue(benchmark::State &state) {
     Database &db = *largeRegister().db;
     const Criteria c = outstandingCriteria();
     const QStringList expected = handWrittenQuery(db, c);
-    if (expected.isEmpty() || keysOf(compile(db, c).records) != expected) {
+    if (expected.isEmpty() || keysOf(selectSheets(db, c).records) != expected) {
         state.SkipWithError("the selection and the query do not agree");
         return;
     }
-    double compileSeconds = 0;
+    double selectSeconds = 0;
     double querySeconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const Result result = compile(db, c, [](const QString &, const QString &) { return true; });
-        const double compiled = timer.nsecsElapsed() / 1e9;
+        const Result result =
+            selectSheets(db, c, [](const QString &, const QString &) { return true; });
+        const double selected = timer.nsecsElapsed() / 1e9;
         benchmark::DoNotOptimize(result.records.size());
         timer.restart();
         const QStringList keys = handWrittenQuery(db, c);
         const double queried = timer.nsecsElapsed() / 1e9;
         benchmark::DoNotOptimize(keys.size());
-        state.SetIterationTime(compiled);
-        compileSeconds += compiled;
+        state.SetIterationTime(selected);
+        selectSeconds += selected;
         querySeconds += queried;
     }
     state.counters["sheets"] = double(expected.size());
     state.counters["query_ms"] = 1000 * querySeconds / double(state.iterations());
-    state.counters["ratio"] = compileSeconds / querySeconds;
+    state.counters["ratio"] = selectSeconds / querySeconds;
 }
-BENCHMARK(compileOutstandingAndOverdue)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(selectOutstandingAndOverdue)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The register report's input as PRNTQSHT hands it over: every sheet of the type, As at the date.
 struct ReportInput {
     ReportInput(bool full) {
         Register &r = reportRegister();
         sv.date = asAt;
-        sv.tq_label = QStringLiteral("Technical Query Register");
-        sv.repttitle = QStringLiteral("All Records Selected");
-        sv.detlflg = full;
         sv.project = QStringLiteral("P100");
         context.values = &sv;
         context.database = r.db.get();
@@ -137,8 +135,11 @@ struct ReportInput {
         c.actionee.clear();
         c.orActionee.clear();
         c.details.clear();
-        context.records = compile(*r.db, c).records;
-        context.parameters.insert(QStringLiteral("type"), c.type);
+        context.records = selectSheets(*r.db, c).records;
+        context.parameters.type = c.type;
+        context.parameters.topLine = QStringLiteral("Technical Query Register");
+        context.parameters.secondLine = QStringLiteral("All Records Selected");
+        context.parameters.fullForm = full;
     }
     SharedValues sv;
     ReportContext context;

@@ -1,4 +1,4 @@
-#include "ui/framework/application.h"
+#include "ui/app/application.h"
 
 int main(int argc, char **argv) {
     TollivantApplication app(argc, argv);

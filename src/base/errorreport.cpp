@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/ui.h"
 
-namespace Usual {
+namespace ErrorReport {
 
 QString errorText(const TollivantError &error) {
     QString text =
@@ -40,4 +40,4 @@ void reportPrinterFailure(Ui &ui, const QString &systemname) {
                 Ui::Icon::Warning, Ui::Answer::Ok});
 }
 
-} // namespace Usual
+} // namespace ErrorReport

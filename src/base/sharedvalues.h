@@ -44,7 +44,6 @@ struct SharedValues {
     int tqndays = 5;
     bool backupwarning = true;
     bool usetqtemplates = false;
-    QString tq_label = QStringLiteral("Technical Query Register");
     QString tq_code = QStringLiteral("TQ's");
     qint64 lastclickt = 0;
     bool warning = true;
@@ -63,10 +62,8 @@ struct SharedValues {
     QDate issudate = QDate::currentDate();
     QDate retndate;
 
-    // Working values of the register reports.
-    QString repttitle;
-    bool detlflg = false;
-    bool excldealtwith = false;
+    // Working values of the register report screen (the layouts get theirs as report
+    // parameters).
     QDate fromdate = QDate::currentDate();
     QDate todate = QDate::currentDate();
     QDate daterecdfm, daterecdto, issudatefm, issudateto, retndatefm, retndateto, retedatefm,
@@ -84,4 +81,9 @@ struct SharedValues {
 
     // The program version as a number for structure comparisons (1.02 -> 102).
     int structureVersion() const;
+
+    // The user's rights, `userid`: "C" is full rights; any other value is view only. "U" is set
+    // for the rest of the run when a database newer than the program is opened.
+    bool viewOnly() const;
+    void setViewOnly();
 };

@@ -1,10 +1,11 @@
 #include "reports/companylayouts.h"
 
-#include "storage/schema.h"
+#include "base/dates.h"
+#include "base/sharedvalues.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
 #include "reportwriter/reporttable.h"
-#include "base/sharedvalues.h"
+#include "storage/schema.h"
 
 #include <QDate>
 
@@ -22,11 +23,10 @@ QString shownReference(const Record &r) {
 }
 
 QString printedDate(const ReportContext &context) {
-    QDate date = context.parameters.value(QStringLiteral("printed")).toDate();
+    QDate date = context.parameters.printed;
     if (!date.isValid())
         date = QDate::currentDate();
-    const bool us = context.values && context.values->usDateFormat;
-    return date.toString(us ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+    return Dates::text(date, context.values && context.values->usDateFormat);
 }
 
 // The common heading and footer of both company lists.

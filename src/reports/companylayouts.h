@@ -4,7 +4,7 @@
 
 // The company lists, run over the records of POPNM in NAMEREF order (the project's own record
 // "________" included), and the address labels, run over the 14 records of the label table.
-// The date printed in the heading is the context's "printed" parameter (a QDate), or today.
+// The date printed in the heading is the context's printing date (parameters.printed), or today.
 
 // COMPANY: one row per company with reference, name, description, contact and telephone.
 class CompanySummaryLayout : public ReportLayout {

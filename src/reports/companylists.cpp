@@ -1,9 +1,9 @@
 #include "reports/companylists.h"
 
+#include "core/app/appcontext.h"
 #include "core/companies/companies.h"
 #include "core/projects/projectdetails.h"
 #include "storage/tables.h"
-#include "core/app/appcontext.h"
 
 namespace CompanyLists {
 
@@ -20,7 +20,7 @@ QList<Record> allCompanies(Database &db) {
 }
 
 Record labelCompany(Database &db, const QString &ref) {
-    if (!Companies::isBlank(ref)) {
+    if (!isBlank(ref)) {
         if (std::optional<Record> company = Companies::find(db, ref))
             return *company;
     }

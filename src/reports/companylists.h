@@ -16,6 +16,11 @@ constexpr int labelColumns = 2;
 constexpr int labelRows = 7;
 constexpr int labelPositions = labelColumns * labelRows;
 
+// The layouts the company screens print with.
+inline const QString summaryLayout = QStringLiteral("COMPANY");
+inline const QString detailLayout = QStringLiteral("COMPDETL");
+inline const QString labelLayout = QStringLiteral("LABELS");
+
 // Every company of the register in NAMEREF order, the project's own record included.
 QList<Record> allCompanies(Database &db);
 

@@ -1,15 +1,17 @@
 #include "reports/registerlayouts.h"
 
+#include "base/amounts.h"
+#include "base/sharedvalues.h"
+#include "base/text.h"
 #include "core/companies/companylookups.h"
 #include "core/queries/financialdetails.h"
 #include "core/queries/querystatus.h"
 #include "core/querytypes/querytypes.h"
 #include "reports/registerselection.h"
+#include "reports/sheetreportparts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
 #include "reportwriter/reporttable.h"
-#include "reports/sheetreportparts.h"
-#include "base/sharedvalues.h"
 
 #include <QMap>
 #include <memory>
@@ -26,24 +28,23 @@ const ReportTextStyle cellStyle = ReportTextStyle().withSize(8);
 const ReportTextStyle headingStyle = cellStyle.withBold();
 const ReportTextStyle captionStyle = cellStyle.withBold().withColor(QColor(70, 70, 70));
 
+QString topLine(const ReportContext &context) {
+    const QString line = context.parameters.topLine.trimmed();
+    return line.isEmpty() ? QStringLiteral("Query Register") : line;
+}
+
 QString registerTitle(const ReportContext &context) {
-    const SharedValues *sv = context.values;
-    QString title = sv ? sv->tq_label.trimmed() : QString();
-    if (title.isEmpty())
-        title = QStringLiteral("Query Register");
-    const QString second = sv ? sv->repttitle.trimmed() : QString();
+    const QString title = topLine(context);
+    const QString second = context.parameters.secondLine.trimmed();
     return second.isEmpty() ? title : title + QStringLiteral(" - ") + second;
 }
 
 // Heading (logo, top and second line, As-at date) and footer of every register report.
 void setUpPage(ReportDocument &doc, const ReportContext &context) {
-    const SharedValues *sv = context.values;
     ReportHeading heading;
     heading.logo = context.logo;
-    heading.topLine = sv ? sv->tq_label.trimmed() : QString();
-    if (heading.topLine.isEmpty())
-        heading.topLine = QStringLiteral("Query Register");
-    heading.secondLine = sv ? sv->repttitle.trimmed() : QString();
+    heading.topLine = topLine(context);
+    heading.secondLine = context.parameters.secondLine.trimmed();
     heading.rightText = QStringLiteral("As at ") + Parts::dateText(Parts::asAt(context), context);
     doc.setPageHeader(ReportBands::pageHeader(heading, doc.contentWidth()));
     doc.setPageFooter(Parts::pageFooter(context, doc.contentWidth()));
@@ -56,17 +57,15 @@ void addScope(ReportDocument &doc, const ReportContext &context, const QString &
     const QString desc = type.trimmed(QStringLiteral("DESC"));
     if (!desc.trimmed().isEmpty())
         text += QStringLiteral(" ") + desc;
-    const QString originator =
-        context.parameters.value(QStringLiteral("originator")).toString().trimmed();
+    const QString originator = context.parameters.originator.trimmed();
     if (originator.isEmpty()) {
         text += QStringLiteral("    Originators: all");
     } else {
-        text += QStringLiteral("    ") +
-                Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")) +
+        text += QStringLiteral("    ") + Parts::caption(type, QStringLiteral("MADEBY")) +
                 QStringLiteral(": ") + originator;
         if (context.database) {
-            const QString name = Parts::trimmedEnd(
-                CompanyLookups::getNameByRef(*context.database, padded(originator, 8)));
+            const QString name = withoutTrailingBlanks(CompanyLookups::getNameByRef(
+                *context.database, padded(originator, Schema::companyRefWidth)));
             if (!name.trimmed().isEmpty())
                 text += QStringLiteral(" ") + name;
         }
@@ -173,13 +172,16 @@ void addStatusSummary(ReportDocument &doc, const ReportContext &context,
     doc.addBand(heading);
 
     ReportTable table(
-        {{QStringLiteral("Status"), 60}, {QStringLiteral("Sheets"), 20, Qt::AlignRight, true, 0}});
+        {{QStringLiteral("Status"), 60}, {QStringLiteral("Sheets"), 20, Qt::AlignRight, true, 0}},
+        Amounts::format);
     table.setTextStyle(ReportTextStyle().withSize(9));
     table.setHeadingStyle(ReportTextStyle().withSize(9).withBold());
     table.setTotalStyle(ReportTextStyle().withSize(9).withBold());
     table.setTotalLabel(QStringLiteral("Total"));
-    for (const QString &word : Parts::statusWords())
-        table.addRow({word, QString::number(counts.value(word))});
+    for (const QString &word : Parts::statusWords()) {
+        const int count = counts.value(word);
+        table.addRow({word, QString::number(count)}, {count});
+    }
     table.appendTo(doc);
 
     if (markedDealt) {
@@ -201,9 +203,8 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
     ReportDocument doc(context.pageSetup);
     setUpPage(doc, context);
     const qreal width = doc.contentWidth();
-    const SharedValues *sv = context.values;
-    const bool full = sv && sv->detlflg;
-    const bool excludeDealt = sv && sv->excldealtwith;
+    const bool full = context.parameters.fullForm;
+    const bool excludeDealt = context.parameters.excludeDealtWith;
     const QDate asAt = Parts::asAt(context);
     const QString code = Parts::typeCode(context);
     const Record type = Parts::typeRow(context, code);
@@ -230,10 +231,8 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
         columns.append({title, w, alignment});
         printed.append({kind, field});
     };
-    add(Kind::Reference, Parts::label(type, QStringLiteral("QUERYNO"), QStringLiteral("Query No")),
-        24);
-    add(Kind::Originator,
-        Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")), 20);
+    add(Kind::Reference, Parts::caption(type, QStringLiteral("QUERYNO")), 24);
+    add(Kind::Originator, Parts::caption(type, QStringLiteral("MADEBY")), 20);
     if (included(QStringLiteral("MCINO")))
         add(Kind::Mcino, type.trimmed(QStringLiteral("MCINO")), 24, QStringLiteral("MCINO"));
     for (const QString &field : RegisterSelection::dateFields()) {
@@ -325,7 +324,7 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
                 texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
             if (context.database) {
                 texts.append({QStringLiteral("Remarks"),
-                              Parts::trimmedEnd(QueryStatus::getTqRemarks(
+                              withoutTrailingWhiteSpace(QueryStatus::getTqRemarks(
                                   *context.database, sheet.text(QStringLiteral("TYPE")),
                                   sheet.text(QStringLiteral("MADEBY")),
                                   sheet.text(QStringLiteral("QUERYNO")), QString()))});
@@ -393,9 +392,8 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
 
     QList<ReportColumn> columns;
     QStringList amountFields;
-    columns.append({Parts::label(type, QStringLiteral("QUERYNO"), QStringLiteral("Query No")), 22});
-    columns.append(
-        {Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")), 18});
+    columns.append({Parts::caption(type, QStringLiteral("QUERYNO")), 22});
+    columns.append({Parts::caption(type, QStringLiteral("MADEBY")), 18});
     const int detailsAt = int(columns.size());
     if (withDetails) {
         columns.append(
@@ -408,7 +406,7 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
             const QString title = type.trimmed(field);
             if (title.trimmed().isEmpty())
                 continue;
-            columns.append({title, 22, Qt::AlignRight, true, 2});
+            columns.append({title, 22, Qt::AlignRight, true, FinancialDetails::amountDecimals});
             amountFields << field;
         }
     };
@@ -428,7 +426,7 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
     for (ReportColumn &c : columns)
         c.width *= factor;
 
-    ReportTable table(columns);
+    ReportTable table(columns, Amounts::format);
     table.setTextStyle(cellStyle);
     table.setHeadingStyle(headingStyle);
     table.setTotalStyle(headingStyle);
@@ -438,6 +436,7 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
     const QList<FinancialDetails::Status> costStatuses = FinancialDetails::costStatuses();
     for (const Record &sheet : context.records) {
         QStringList cells{references.of(sheet), sheet.trimmed(QStringLiteral("MADEBY"))};
+        QList<qint64> amounts;
         if (withDetails)
             cells << Parts::summary(Parts::plainText(sheet.text(QStringLiteral("DETAILS"))), 160);
         cells << Parts::status(sheet, asAt);
@@ -446,8 +445,10 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
                                     const QStringList &fields) {
             cells << FinancialDetails::statusText(statuses, sheet.trimmed(statusField));
             for (const QString &field : fields) {
-                if (amountFields.contains(field))
-                    cells << formatUnits(sheet.number(field), 2);
+                if (!amountFields.contains(field))
+                    continue;
+                amounts << sheet.number(field);
+                cells << Amounts::format(amounts.last(), FinancialDetails::amountDecimals);
             }
         };
         if (values) {
@@ -458,7 +459,7 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
             addAmounts(FinancialDetails::costStatusField, costStatuses,
                        FinancialDetails::costFields);
         }
-        table.addRow(cells);
+        table.addRow(cells, amounts);
     }
     table.appendTo(doc);
     return doc;

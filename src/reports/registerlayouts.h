@@ -3,17 +3,18 @@
 #include "reports/reportlayout.h"
 
 // The register reports, run over the work table of a register run (whole POPTQ rows of one
-// type in key order) and the shared values of the run: `date` (As at), `tq_label` (top line),
-// `repttitle` (second line), `detlflg` and `excldealtwith`. The type's labels caption the
-// columns; the context's "type" parameter names the type when the table is empty. Landscape.
+// type in key order), the shared value `date` (As at) and the context's parameters: the top
+// and second lines of the heading, the full form, the actionees without those dealt with, the
+// originator the run is limited to, and the type, which names the type when the table is
+// empty. The type's labels caption the columns. Landscape.
 
 // PRNQSHT: one row per sheet with the reference (prefix + number), the originator, the type's
 // labelled dates, the status as at the date (TQ_STATUS), the days late (LATEDAYS) and the
-// actionees (GET_TQACTION; without those dealt with when `excldealtwith`). The simple form
-// (`detlflg` false) shows the reference field, the dates and the two recipient columns only
-// where the type's "Include in Simplified Layout" flag is set; the full form shows every
-// labelled one and adds below each row the details, the further action and the recipients'
-// remarks. Closing summary: the number of sheets of each status.
+// actionees (GET_TQACTION; without those dealt with when so asked). The simple form shows the
+// reference field, the dates and the two recipient columns only where the type's "Include in
+// Simplified Layout" flag is set; the full form shows every labelled one and adds below each
+// row the details, the further action and the recipients' remarks. Closing summary: the
+// number of sheets of each status.
 class RegisterSheetLayout : public ReportLayout {
 public:
     QString name() const override { return QStringLiteral("PRNQSHT"); }

@@ -1,8 +1,9 @@
 #include "reports/registerselection.h"
 
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
 #include "core/querytypes/querytypes.h"
+#include "storage/database.h"
+#include "storage/memotext.h"
+#include "storage/schema.h"
 
 #include <QSet>
 
@@ -14,7 +15,7 @@ const TableDef &sheets() {
     return Schema::table(QStringLiteral("POPTQ"));
 }
 
-constexpr int referenceWidth = 8;
+constexpr int referenceWidth = Schema::companyRefWidth;
 
 // A recipient's sheet within one type: MADEBY + QUERYNO as stored.
 QString sheetOf(const QString &madeby, const QString &queryno) {
@@ -182,19 +183,6 @@ bool datePasses(const DateRule &rule, const QDate &value, const QDate &dueBack, 
     return true;
 }
 
-QString storedSearchText(const QString &typed) {
-    QString text = typed.toUpper();
-    text.replace(u'\'', QStringLiteral("%/L%"));
-    text.replace(u'"', QStringLiteral("%/Q%"));
-    return text;
-}
-
-bool storedTextContains(const QString &stored, const QString &search) {
-    if (search.isEmpty())
-        return true;
-    return stored.toUpper().contains(search);
-}
-
 std::array<bool, dateCount> shownDates(Database &db, const QString &type) {
     const Record row = QueryTypes::lookup(db, type);
     std::array<bool, dateCount> shown{};
@@ -203,7 +191,7 @@ std::array<bool, dateCount> shownDates(Database &db, const QString &type) {
     return shown;
 }
 
-Result compile(Database &db, const Criteria &criteria, const Progress &progress) {
+Result selectSheets(Database &db, const Criteria &criteria, const Progress &progress) {
     Result result;
     if (criteria.type.trimmed().isEmpty())
         return result;

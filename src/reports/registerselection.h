@@ -60,7 +60,8 @@ constexpr int reportColumnsCount = 5;
 const QStringList &reportColumnsCaptions();
 // PRNQSHT, PRNQSHT, PRNFININT, PRNFINEXT, PRNFINVAL.
 QString layoutName(ReportColumns columns);
-// `detlflg`: false for the simple layout only.
+// The full form of the register report (ReportParameters::fullForm): false for the simple
+// layout only.
 bool detailFlag(ReportColumns columns);
 
 // The test of one date.
@@ -92,14 +93,6 @@ struct Criteria {
 //   outside it fails, an empty date passes.
 bool datePasses(const DateRule &rule, const QDate &value, const QDate &dueBack, const QDate &asAt);
 
-// How a typed search text is looked for in a stored memo text: in upper case, with the quote
-// characters written as the stored form writes them, so that "O'BRIEN" is found in a text that
-// holds O'Brien.
-QString storedSearchText(const QString &typed);
-// Whether a stored (escaped) text, in upper case, contains a search text made by
-// storedSearchText(); an empty search text is contained in every text.
-bool storedTextContains(const QString &stored, const QString &search);
-
 // Which of the five date rows a type shows: those whose label is not empty.
 std::array<bool, dateCount> shownDates(Database &db, const QString &type);
 
@@ -116,6 +109,6 @@ struct Result {
 // sheets of the type that pass every test: the dates of the rows the type shows, then the
 // actionee (a level "A" recipient with one of the references, not dealt with when that is
 // excluded), the DETAILS text and the FURTHER text. An empty type selects nothing.
-Result compile(Database &db, const Criteria &criteria, const Progress &progress = {});
+Result selectSheets(Database &db, const Criteria &criteria, const Progress &progress = {});
 
 } // namespace RegisterSelection

@@ -1,42 +1,9 @@
 #include "reports/reportjob.h"
 
-#include "storage/sqlitedb.h"
-#include "reportwriter/reportpaginator.h"
 #include "base/errors.h"
 #include "base/sharedvalues.h"
-
-namespace {
-
-// A layout reads the project database inside one read transaction: the report shows one state
-// of the register, and SQLite takes its shared lock once instead of for every lookup. A caller's
-// own transaction is left as it is.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(Database *db)
-        : m_db(db && !db->inTransaction() ? db : nullptr) {
-        if (m_db)
-            m_db->exec(QStringLiteral("BEGIN DEFERRED"));
-    }
-    ~ReadTransaction() {
-        if (!m_db || !m_db->inTransaction())
-            return;
-        try {
-            m_db->exec(QStringLiteral("COMMIT"));
-        } catch (const TollivantError &) {
-            try {
-                m_db->exec(QStringLiteral("ROLLBACK"));
-            } catch (const TollivantError &) {
-            }
-        }
-    }
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-
-private:
-    Database *m_db;
-};
-
-} // namespace
+#include "reportwriter/reportpaginator.h"
+#include "storage/database.h"
 
 ReportJob::ReportJob(std::shared_ptr<const ReportLayout> layout, ReportContext context)
     : m_layout(std::move(layout))
@@ -73,6 +40,7 @@ PaginatedReport ReportJob::paginate(const QPageSize &printerPaper,
     ReportContext context = m_context;
     context.pageSetup.paper = paper;
     context.pageSetup.orientation = orientation;
+    // However long the layout reads, it sees one state of the register.
     ReportDocument document = [&] {
         const ReadTransaction transaction(context.database);
         return m_layout->build(context);

@@ -1,26 +1,43 @@
 #pragma once
 
-#include "storage/record.h"
 #include "reportwriter/reportdocument.h"
+#include "storage/record.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 class Database;
 struct SharedValues;
 
+// What a caller tells its layout beyond the records; a layout reads what concerns it.
+struct ReportParameters {
+    // The query type the report covers; without one, the type of the first record.
+    QString type;
+    // The originator a register run is limited to; empty for every originator.
+    QString originator;
+    // The date the report gives as its printing date; today when empty.
+    QDate printed;
+    // The register report's heading: its top line ("Query Register" when empty) and its
+    // second line.
+    QString topLine;
+    QString secondLine;
+    // The register report's full form: the texts and remarks of each sheet under its row.
+    bool fullForm = false;
+    // The register report's actionees without those who have dealt with the sheet.
+    bool excludeDealtWith = false;
+};
+
 // What a layout is run over: the prepared table (TMPTQ, POPNM, TMPLBL, ...) in the order it is
-// printed, the shared values, the project database for lookups, the project's logo, and the
-// page setup that the output (printer, PDF, preview) asks for.
+// printed, the shared values, the project database for lookups, the project's logo, the
+// caller's parameters, and the page setup that the output (printer, PDF, preview) asks for.
 struct ReportContext {
     const SharedValues *values = nullptr;
     Database *database = nullptr;
     QList<Record> records;
     QByteArray logo;
-    // Anything further a caller hands its layout.
-    QVariantMap parameters;
+    ReportParameters parameters;
     // Filled in by the output before each build; a layout starts its document from it.
     ReportPageSetup pageSetup;
 };

@@ -6,12 +6,6 @@ QString key(const QString &name) {
 }
 } // namespace
 
-QStringList ReportLayoutRegistry::programLayoutNames() {
-    return {QStringLiteral("PRNQSHT"),   QStringLiteral("PRNFININT"), QStringLiteral("PRNFINEXT"),
-            QStringLiteral("PRNFINVAL"), QStringLiteral("PRNQSHEET"), QStringLiteral("PRNINSTR"),
-            QStringLiteral("COMPANY"),   QStringLiteral("COMPDETL"),  QStringLiteral("LABELS")};
-}
-
 ReportLayoutRegistry &ReportLayoutRegistry::standard() {
     static ReportLayoutRegistry registry = [] {
         ReportLayoutRegistry r;

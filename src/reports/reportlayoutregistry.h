@@ -12,8 +12,6 @@ class ReportLayoutRegistry {
 public:
     using Factory = std::function<std::unique_ptr<ReportLayout>()>;
 
-    // The names under which the program runs its layouts.
-    static QStringList programLayoutNames();
     // The program's registry, filled once by registerReportLayouts().
     static ReportLayoutRegistry &standard();
 

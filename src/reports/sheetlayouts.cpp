@@ -1,15 +1,16 @@
 #include "reports/sheetlayouts.h"
 
+#include "base/sharedvalues.h"
+#include "base/text.h"
 #include "core/companies/companylookups.h"
 #include "core/queries/querysheets.h"
 #include "core/queries/querystatus.h"
 #include "core/queries/recipients.h"
 #include "reports/registerselection.h"
+#include "reports/sheetreportparts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
 #include "reportwriter/reporttable.h"
-#include "reports/sheetreportparts.h"
-#include "base/sharedvalues.h"
 
 namespace Parts = SheetReportParts;
 
@@ -76,7 +77,7 @@ void addTextBox(ReportDocument &doc, const QString &text) {
 }
 
 void addNarrative(ReportDocument &doc, const QString &narrative) {
-    const QString text = Parts::trimmedEnd(narrative);
+    const QString text = withoutTrailingWhiteSpace(narrative);
     if (text.trimmed().isEmpty())
         return;
     ReportBand band;
@@ -100,10 +101,10 @@ void addRecipients(ReportDocument &doc, Database *db, const QuerySheets::SheetKe
         const QString ref = r.text(QStringLiteral("NAMEREF"));
         if (ref.trimmed().isEmpty())
             continue;
-        table.addRow({Parts::trimmedEnd(ref),
-                      Parts::trimmedEnd(CompanyLookups::getNameByRef(*db, ref)),
+        table.addRow({withoutTrailingBlanks(ref),
+                      withoutTrailingBlanks(CompanyLookups::getNameByRef(*db, ref)),
                       r.flag(QStringLiteral("DEALTWITH")) ? QStringLiteral("Yes") : QString(),
-                      Parts::trimmedEnd(Recipients::plainComments(r))});
+                      withoutTrailingWhiteSpace(Recipients::plainComments(r))});
     }
     if (table.rowCount() == 0)
         table.addRow({QString(), QStringLiteral("None"), QString(), QString()});
@@ -185,19 +186,18 @@ ReportDocument SheetFormLayout::build(const ReportContext &context) const {
     doc.setPageHeader(ReportBands::pageHeader(heading, width));
 
     // Who raised it and under which references.
-    QString originator = Parts::trimmedEnd(key.madeby);
+    QString originator = withoutTrailingBlanks(key.madeby);
     if (db) {
-        const QString name = Parts::trimmedEnd(CompanyLookups::getNameByRef(*db, key.madeby));
+        const QString name = withoutTrailingBlanks(CompanyLookups::getNameByRef(*db, key.madeby));
         if (!name.trimmed().isEmpty())
             originator += QStringLiteral(" - ") + name;
     }
     const QString mcinoLabel = type.trimmed(QStringLiteral("MCINO"));
     const bool mcino = !mcinoLabel.trimmed().isEmpty();
-    QList<Field> identity{
-        {Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")), originator,
-         mcino ? width * 0.5 : width * 0.7},
-        {Parts::label(type, QStringLiteral("QUERYNO"), QStringLiteral("Query No")), reference,
-         mcino ? width * 0.25 : width * 0.3}};
+    QList<Field> identity{{Parts::caption(type, QStringLiteral("MADEBY")), originator,
+                           mcino ? width * 0.5 : width * 0.7},
+                          {Parts::caption(type, QStringLiteral("QUERYNO")), reference,
+                           mcino ? width * 0.25 : width * 0.3}};
     if (mcino)
         identity.append({mcinoLabel, sheet.trimmed(QStringLiteral("MCINO")), width * 0.25});
     doc.addBand(fieldBoxes(identity, valueStyle.withBold()));
@@ -234,8 +234,8 @@ ReportDocument SheetFormLayout::build(const ReportContext &context) const {
         addSection(doc, actionLabel);
         addRecipients(doc, db, key, QStringLiteral("A"));
     }
-    addSignatures(doc, Parts::label(type, QStringLiteral("MADEBY"), QStringLiteral("Originator")));
-    addSignatures(doc, Parts::label(type, QStringLiteral("ACTION"), QStringLiteral("Actionee")));
+    addSignatures(doc, Parts::caption(type, QStringLiteral("MADEBY")));
+    addSignatures(doc, Parts::caption(type, QStringLiteral("ACTION")));
 
     // The further-action stage.
     const QString furtherLabel = type.trimmed(QStringLiteral("FURTHER"));

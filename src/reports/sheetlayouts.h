@@ -6,8 +6,8 @@
 // context): the originator with its name, the reference and the other reference, the five
 // dates and the status under the type's labels, the query text, the actionees with their
 // names, dealt-with marks and comments, and boxes to sign. A field whose label is empty is left
-// out, as the sheet editor hides it. The status is given as at the context's "printed"
-// parameter (a QDate), or today. Portrait.
+// out, as the sheet editor hides it. The status is given as at the context's printing date
+// (parameters.printed), or today. Portrait.
 class SheetFormLayout : public ReportLayout {
 public:
     enum class Stages { QueryAndResponse, Instruction };

@@ -1,34 +1,27 @@
 #include "reports/sheetreportparts.h"
 
+#include "base/dates.h"
+#include "base/sharedvalues.h"
+#include "base/text.h"
 #include "core/calendar/datefunctions.h"
 #include "core/calendar/projectcalendar.h"
-#include "storage/memotext.h"
 #include "core/queries/querynumbering.h"
 #include "core/queries/querystatus.h"
 #include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
 #include "reportwriter/reportbands.h"
-#include "base/sharedvalues.h"
+#include "storage/memotext.h"
 
 #include <QRegularExpression>
 
 namespace SheetReportParts {
 
 QString dateText(const QDate &date, const ReportContext &context) {
-    if (!date.isValid())
-        return {};
-    const bool us = context.values && context.values->usDateFormat;
-    return date.toString(us ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
-}
-
-QString trimmedEnd(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
+    return Dates::text(date, context.values && context.values->usDateFormat);
 }
 
 QString plainText(const QString &stored) {
-    return trimmedEnd(uncodeText(stored));
+    return withoutTrailingWhiteSpace(uncodeText(stored));
 }
 
 QString summary(const QString &plain, int length) {
@@ -46,7 +39,7 @@ QString summary(const QString &plain, int length) {
         text.truncate(at);
         cut = true;
     }
-    text = trimmedEnd(text);
+    text = withoutTrailingWhiteSpace(text);
     return cut ? text + QStringLiteral("...") : text;
 }
 
@@ -55,7 +48,7 @@ QDate asAt(const ReportContext &context) {
 }
 
 QDate printedOn(const ReportContext &context) {
-    const QDate date = context.parameters.value(QStringLiteral("printed")).toDate();
+    const QDate date = context.parameters.printed;
     return date.isValid() ? date : QDate::currentDate();
 }
 
@@ -67,7 +60,7 @@ WorkingCalendar calendar(const ReportContext &context) {
 }
 
 QString typeCode(const ReportContext &context) {
-    const QString given = context.parameters.value(QStringLiteral("type")).toString();
+    const QString &given = context.parameters.type;
     if (!given.trimmed().isEmpty())
         return QueryTypes::key(given);
     if (!context.records.isEmpty())
@@ -86,6 +79,10 @@ QString label(const Record &type, const QString &field, const QString &fallback)
     return text.trimmed().isEmpty() ? fallback : text;
 }
 
+QString caption(const Record &type, const QString &field) {
+    return label(type, field, QueryTypes::designCaption(field));
+}
+
 QString References::of(const Record &sheet) {
     const QString madeby = sheet.text(QStringLiteral("MADEBY"));
     auto it = m_prefixes.find(madeby);
@@ -94,7 +91,7 @@ QString References::of(const Record &sheet) {
             m_db ? QueryNumbering::getTqPrefixByRef(*m_db, madeby) : QString(3, u' ');
         it = m_prefixes.insert(madeby, prefix);
     }
-    return trimmedEnd(
+    return withoutTrailingWhiteSpace(
         QueryNumbering::queryReference(*it, sheet.text(QStringLiteral("QUERYNO"))).trimmed());
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/calendar/workingcalendar.h"
-#include "storage/record.h"
-#include "reportwriter/reportband.h"
 #include "reports/reportlayout.h"
+#include "reportwriter/reportband.h"
+#include "storage/record.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,26 +20,27 @@ namespace SheetReportParts {
 QString dateText(const QDate &date, const ReportContext &context);
 // A stored memo text as plain text, without the line breaks at its end.
 QString plainText(const QString &stored);
-// Text without blanks or line breaks at its end.
-QString trimmedEnd(const QString &text);
 // The first paragraph of a plain text, cut at a word to at most `length` characters with
 // "..." after the cut.
 QString summary(const QString &plain, int length);
 
 // The As-at date of a register run (the shared value `date`), today without shared values.
 QDate asAt(const ReportContext &context);
-// The context's "printed" parameter (a QDate), or today.
+// The context's printing date (parameters.printed), or today.
 QDate printedOn(const ReportContext &context);
 
 // The working calendar of the project (`inhibitdays` and the holidays).
 WorkingCalendar calendar(const ReportContext &context);
 
-// The type the layout is run for: the context's "type" parameter, else the first record's TYPE.
+// The type the layout is run for: the context's parameters.type, else the first record's TYPE.
 QString typeCode(const ReportContext &context);
 // The type's row (empty labels when there is no such type or no database).
 Record typeRow(const ReportContext &context, const QString &code);
 // A label of a type row without trailing blanks, or `fallback` when it is empty.
 QString label(const Record &type, const QString &field, const QString &fallback = {});
+// A label of a type row without trailing blanks, or the field's caption in the screen design
+// when it is empty.
+QString caption(const Record &type, const QString &field);
 
 // The displayed query reference, prefix + number, without trailing blanks; prefixes are looked
 // up once per originator.

@@ -1,12 +1,14 @@
 #include "reportwriter/reporttable.h"
 
-#include "storage/record.h"
 #include "reportwriter/reportmetrics.h"
 
-ReportTable::ReportTable(const QList<ReportColumn> &columns)
+ReportTable::ReportTable(const QList<ReportColumn> &columns, AmountFormat formatTotal)
     : m_columns(columns)
+    , m_formatTotal(std::move(formatTotal))
     , m_totals(columns.size(), 0)
-    , m_groupSums(columns.size(), 0) {}
+    , m_groupSums(columns.size(), 0) {
+    Q_ASSERT_X(m_formatTotal || !hasTotals(), "ReportTable", "totals without a format");
+}
 
 void ReportTable::beginGroup(const QString &heading) {
     m_groupSums.fill(0);
@@ -27,25 +29,21 @@ void ReportTable::endGroup(const QString &label) {
     m_groupSums.fill(0);
 }
 
-bool ReportTable::addRow(const QStringList &cells) {
-    bool allAmounts = true;
+void ReportTable::addRow(const QStringList &cells, const QList<qint64> &amounts) {
+    qsizetype given = 0;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (!m_columns.at(c).totalled)
             continue;
-        const std::optional<qint64> units = parseUnits(cells.value(c), m_columns.at(c).decimals);
-        if (!units) {
-            allAmounts = false;
-            continue;
-        }
-        m_totals[c] += *units;
-        m_groupSums[c] += *units;
+        const qint64 units = amounts.value(given++);
+        m_totals[c] += units;
+        m_groupSums[c] += units;
     }
+    Q_ASSERT_X(amounts.size() <= given, "ReportTable::addRow", "more amounts than totals");
     Entry e;
     e.kind = Entry::Kind::Row;
     e.cells = cells;
     m_entries.append(e);
     ++m_rowCount;
-    return allAmounts;
 }
 
 qint64 ReportTable::total(int column) const {
@@ -133,7 +131,7 @@ ReportBand ReportTable::totalBand(const QString &label, const QList<qint64> &sum
         if (!column.totalled)
             continue;
         band.addText(columnLeft(c) + m_padding, m_padding, column.width - 2 * m_padding,
-                     formatUnits(sums.value(c), column.decimals),
+                     m_formatTotal ? m_formatTotal(sums.value(c), column.decimals) : QString(),
                      m_totalStyle.withAlignment(column.alignment));
     }
     band.setMinimumHeight(ReportMetrics::lineHeight(m_totalStyle) + 2 * m_padding);

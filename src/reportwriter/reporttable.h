@@ -4,10 +4,11 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
-// One column of a report table. A totalled column holds amounts as text ("1234.50", "-3.5",
-// "1,234.00"; empty counts as nothing) with `decimals` decimals; its group and grand totals
-// are added up exactly.
+// One column of a report table. A totalled column adds up the amounts that the rows give for
+// it, in units of its last decimal (`decimals` decimals), so its group and grand totals are
+// exact.
 struct ReportColumn {
     QString title;
     qreal width = 20; // mm
@@ -21,7 +22,11 @@ struct ReportColumn {
 // row is repeated on every page that the table continues on, and is kept with the first row.
 class ReportTable {
 public:
-    explicit ReportTable(const QList<ReportColumn> &columns);
+    // Writes a total of a totalled column: units of its last decimal, and its decimals.
+    using AmountFormat = std::function<QString(qint64 units, int decimals)>;
+
+    // A table with a totalled column needs formatTotal to print its totals.
+    explicit ReportTable(const QList<ReportColumn> &columns, AmountFormat formatTotal = {});
 
     // Distance of the table from the left of the body (mm).
     void setLeft(qreal x) { m_left = x; }
@@ -39,9 +44,9 @@ public:
     void beginGroup(const QString &heading);
     // Ends the current group with a subtotal row captioned `label` (when a column is totalled).
     void endGroup(const QString &label);
-    // Adds a row; false when a cell of a totalled column is not an amount (it is printed as
-    // given and not counted).
-    bool addRow(const QStringList &cells);
+    // Adds a row: the cells as printed, and the amounts of its totalled columns in the order of
+    // those columns (units of each column's last decimal); a missing amount counts as nothing.
+    void addRow(const QStringList &cells, const QList<qint64> &amounts = {});
 
     // Grand total of a totalled column in units of its last decimal.
     qint64 total(int column) const;
@@ -69,6 +74,7 @@ private:
     qreal columnLeft(int column) const;
 
     QList<ReportColumn> m_columns;
+    AmountFormat m_formatTotal;
     QList<Entry> m_entries;
     QList<qint64> m_totals;
     QList<qint64> m_groupSums;

@@ -1,12 +1,11 @@
 #include "storage/buildlock.h"
 
-#include "storage/projectdatabase.h"
 #include "base/pathprocs.h"
+#include "base/text.h"
+#include "storage/projectdatabase.h"
 
 QString BuildLock::folderOf(const QString &datalocation) {
-    QString folder = datalocation;
-    while (folder.endsWith(u' '))
-        folder.chop(1);
+    const QString folder = withoutTrailingBlanks(datalocation);
     if (folder.endsWith(u':'))
         return folder;
     return withSeparator(folder);

@@ -1,9 +1,9 @@
 #include "storage/freetable.h"
 
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
 #include "base/errors.h"
 #include "base/pathprocs.h"
+#include "storage/database.h"
+#include "storage/tables.h"
 
 #include <QFile>
 #include <QFileInfo>

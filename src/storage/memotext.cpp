@@ -120,6 +120,9 @@ bool isEscaped(char16_t c) {
     return (c < 64) & ((escapedMask >> (c & 63)) & 1);
 }
 
+// The letters of the escapes, in decoding order.
+constexpr char16_t escapeLetters[4] = {u'C', u'N', u'L', u'Q'};
+
 const char16_t *chars(QStringView text) {
     return reinterpret_cast<const char16_t *>(text.data());
 }
@@ -192,7 +195,6 @@ public:
 
 private:
     void appendEscaped(QStringView line) {
-        static constexpr char16_t letters[4] = {u'C', u'N', u'L', u'Q'};
         static constexpr char16_t lineEnd[8] = {u'%', u'/', u'C', u'%', u'%', u'/', u'N', u'%'};
         const char16_t *d = chars(line);
         const qsizetype len = line.size();
@@ -203,7 +205,8 @@ private:
         m_out.resize(old + len + 3 * escapes + 8);
         char16_t *w = reinterpret_cast<char16_t *>(m_out.data()) + old;
         if (escapes == 0) {
-            std::memcpy(w, d, size_t(len) * sizeof(char16_t));
+            if (len > 0) // an empty line's view may have no characters at all (null)
+                std::memcpy(w, d, size_t(len) * sizeof(char16_t));
             w += len;
         } else {
             for (qsizetype i = 0; i < len; ++i) {
@@ -214,7 +217,7 @@ private:
                 }
                 *w++ = u'%';
                 *w++ = u'/';
-                *w++ = letters[escapeOrder(c)];
+                *w++ = escapeLetters[escapeOrder(c)];
                 *w++ = u'%';
             }
         }
@@ -361,4 +364,25 @@ QStringList memoLines(const QString &text) {
     QStringList lines = layOut(text, false).split(QStringLiteral("\r\n"));
     lines.removeLast(); // the laid-out text ends with a line end, or is empty
     return lines;
+}
+
+QString storedSearchText(const QString &typed) {
+    const QString upper = typed.toUpper();
+    QString search;
+    search.reserve(upper.size());
+    for (QChar c : upper) {
+        if (!isEscaped(c.unicode())) {
+            search.append(c);
+            continue;
+        }
+        const char16_t escape[4] = {u'%', u'/', escapeLetters[escapeOrder(c.unicode())], u'%'};
+        search.append(QStringView(escape, 4));
+    }
+    return search;
+}
+
+bool storedTextContains(const QString &stored, const QString &search) {
+    if (search.isEmpty())
+        return true;
+    return stored.toUpper().contains(search);
 }

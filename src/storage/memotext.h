@@ -40,3 +40,11 @@ QString memoTrim(const QString &text);
 // The laid-out lines of a plain (already decoded) text, without their line ends; empty when the
 // text holds nothing but blanks and line breaks.
 QStringList memoLines(const QString &text);
+
+// The form in which a typed search text is looked for in stored texts: in upper case, with the
+// characters that the stored form escapes written as it writes them, so that "O'BRIEN" is found
+// in a text that holds O'Brien.
+QString storedSearchText(const QString &typed);
+// Whether a stored text, taken in upper case (so that escapes in either case match), contains
+// a search text made by storedSearchText(); an empty search text is contained in every text.
+bool storedTextContains(const QString &stored, const QString &search);

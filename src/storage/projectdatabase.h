@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/sqlitedb.h"
+#include "storage/database.h"
 
 #include <QString>
 #include <memory>

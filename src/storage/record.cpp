@@ -1,7 +1,8 @@
 #include "storage/record.h"
 
-#include "storage/sqlitedb.h"
+#include "base/amounts.h"
 #include "base/errors.h"
+#include "storage/database.h"
 
 Record::Record(const TableDef &table)
     : m_table(&table) {
@@ -19,12 +20,7 @@ QString Record::text(const QString &field) const {
 }
 
 QString Record::trimmed(const QString &field) const {
-    QString t = text(field);
-    qsizetype end = t.size();
-    while (end > 0 && t.at(end - 1) == u' ')
-        --end;
-    t.truncate(end);
-    return t;
+    return withoutTrailingBlanks(text(field));
 }
 
 QDate Record::date(const QString &field) const {
@@ -43,12 +39,6 @@ QByteArray Record::blob(const QString &field) const {
     return value(field).toByteArray();
 }
 
-QString padded(const QString &text, int width) {
-    if (text.size() >= width)
-        return text.left(width);
-    return text + QString(width - text.size(), u' ');
-}
-
 QVariant toStorage(const FieldDef &field, const QVariant &value) {
     switch (field.type) {
     case FieldType::Char:
@@ -63,7 +53,7 @@ QVariant toStorage(const FieldDef &field, const QVariant &value) {
         const qint64 units = value.toLongLong();
         if (units > field.maxUnits() || units < -field.maxUnits())
             throw FieldOverflowError(2, QStringLiteral("Value %1 does not fit %2 N(%3,%4)")
-                                            .arg(formatUnits(units, field.decimals), field.name)
+                                            .arg(Amounts::format(units, field.decimals), field.name)
                                             .arg(field.width)
                                             .arg(field.decimals));
         return units;
@@ -89,47 +79,4 @@ QVariant fromStorage(const FieldDef &field, const QVariant &stored) {
         return stored.toByteArray();
     }
     return stored;
-}
-
-QString formatUnits(qint64 units, int decimals) {
-    if (decimals == 0)
-        return QString::number(units);
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const bool negative = units < 0;
-    const quint64 a = negative ? quint64(-units) : quint64(units);
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(a / quint64(scale))
-        .arg(a % quint64(scale), decimals, 10, QLatin1Char('0'));
-}
-
-std::optional<qint64> parseUnits(const QString &input, int decimals) {
-    QString text = input.trimmed();
-    text.remove(u',');
-    if (text.isEmpty())
-        return 0;
-    bool negative = false;
-    if (text.startsWith(u'-')) {
-        negative = true;
-        text.remove(0, 1);
-    }
-    const qsizetype point = text.indexOf(u'.');
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (whole.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
-    for (QChar ch : whole + fraction)
-        if (!ch.isDigit() || ch.unicode() > 127)
-            return std::nullopt;
-    if (fraction.size() > decimals)
-        return std::nullopt;
-    if (whole.size() > 17)
-        return std::nullopt;
-    fraction = fraction.leftJustified(decimals, u'0');
-    qint64 units = 0;
-    for (QChar ch : whole + fraction)
-        units = units * 10 + (ch.unicode() - u'0');
-    return negative ? -units : units;
 }

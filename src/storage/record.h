@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text.h"
 #include "storage/schema.h"
 
 #include <QByteArray>
@@ -39,13 +40,7 @@ private:
     QMap<QString, QVariant> m_values;
 };
 
-// Text padded with blanks or cut to a width.
-QString padded(const QString &text, int width);
 // Conversions between the program's values and the stored form of a field. Writing a value that
 // does not fit a Numeric field throws FieldOverflowError.
 QVariant toStorage(const FieldDef &field, const QVariant &value);
 QVariant fromStorage(const FieldDef &field, const QVariant &stored);
-
-// Amounts in units of their last decimal, shown and entered with a decimal point.
-QString formatUnits(qint64 units, int decimals);
-std::optional<qint64> parseUnits(const QString &text, int decimals);

@@ -9,9 +9,9 @@ namespace {
 FieldDef c(const char *name, int width, int version = 100) {
     return {QString::fromLatin1(name), FieldType::Char, width, 0, version};
 }
-// A company reference field: C(8), rewritten when a company's reference changes.
+// A company reference field, rewritten when a company's reference changes.
 FieldDef ref(const char *name) {
-    FieldDef f = c(name, 8);
+    FieldDef f = c(name, Schema::companyRefWidth);
     f.companyRef = true;
     return f;
 }
@@ -46,7 +46,7 @@ std::vector<TableDef> buildTables() {
                   n("TQRETND", 2, 0)},
                  {idx("POPNM", {"NAMEREF"}, true)}});
     t.push_back({QStringLiteral("POPPJ"),
-                 {c("PROJECTNO", 10), c("PROJTITLE", 80), g("LOGO"), l("FLAG")},
+                 {c("PROJECTNO", Schema::projectNoWidth), c("PROJTITLE", 80), g("LOGO"), l("FLAG")},
                  {idx("POPPJ", {"PROJECTNO"})}});
     t.push_back({QStringLiteral("POPPM"),
                  {c("DESIGNATOR", 1), c("CODE", 2), c("MAPPEDTO", 2), c("DESCRIP", 30),
@@ -55,7 +55,7 @@ std::vector<TableDef> buildTables() {
                  {idx("POPPM", {"DESIGNATOR", "CODE"})}});
     t.push_back({QStringLiteral("POPHOL"), {d("HDATE")}, {idx("POPHOL", {"HDATE"})}});
     t.push_back({QStringLiteral("POPTQTYP"),
-                 {c("CODE", 3),
+                 {c("CODE", Schema::typeCodeWidth),
                   c("DESC", 30),
                   c("MADEBY", 30),
                   c("QUERYNO", 30),
@@ -94,7 +94,7 @@ std::vector<TableDef> buildTables() {
                  {idx("POPTQTYP", {"CODE"}, true)}});
     t.push_back({QStringLiteral("POPTQ"),
                  {ref("MADEBY"),
-                  c("QUERYNO", 8),
+                  c("QUERYNO", Schema::queryNoWidth),
                   m("DETAILS"),
                   d("DATERECD"),
                   d("ISSUDATE"),
@@ -104,7 +104,7 @@ std::vector<TableDef> buildTables() {
                   m("FURTHER"),
                   c("MCINO", 15),
                   l("FLAG"),
-                  c("TYPE", 3),
+                  c("TYPE", Schema::typeCodeWidth),
                   l("DEALTWITH"),
                   n("VALUEEST", 12, 2, 101),
                   n("VALUERPT", 12, 2, 101),
@@ -120,13 +120,14 @@ std::vector<TableDef> buildTables() {
                   m("IMPACT", 102)},
                  {idx("POPTQ", {"MADEBY", "TYPE", "QUERYNO"}, true)}});
     t.push_back({QStringLiteral("POPTQTIT"),
-                 {c("CODE", 3), c("RPTOPT", 3), c("DESC", 50), l("FLAG")},
+                 {c("CODE", Schema::typeCodeWidth), c("RPTOPT", 3), c("DESC", 50), l("FLAG")},
                  {idx("POPTQTIT", {"CODE", "RPTOPT"})}});
-    t.push_back({QStringLiteral("POPTQACT"),
-                 {c("TYPE", 3), ref("MADEBY"), c("QUERYNO", 8), c("LEVEL", 1), ref("NAMEREF"),
-                  l("DEALTWITH"), m("COMMENTS"), l("FLAG")},
-                 {idx("POPTQACT1", {"TYPE", "MADEBY", "QUERYNO", "LEVEL", "NAMEREF"}, true),
-                  idx("POPTQACT2", {"NAMEREF", "LEVEL", "TYPE", "MADEBY", "QUERYNO"})}});
+    t.push_back(
+        {QStringLiteral("POPTQACT"),
+         {c("TYPE", Schema::typeCodeWidth), ref("MADEBY"), c("QUERYNO", Schema::queryNoWidth),
+          c("LEVEL", 1), ref("NAMEREF"), l("DEALTWITH"), m("COMMENTS"), l("FLAG")},
+         {idx("POPTQACT1", {"TYPE", "MADEBY", "QUERYNO", "LEVEL", "NAMEREF"}, true),
+          idx("POPTQACT2", {"NAMEREF", "LEVEL", "TYPE", "MADEBY", "QUERYNO"})}});
     return t;
 }
 } // namespace

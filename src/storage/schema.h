@@ -48,6 +48,17 @@ struct TableDef {
 namespace Schema {
 constexpr int firstVersion = 100;
 
+// The widths of the key fields that the program's rules and screens size themselves by; the
+// tables below are declared with them. A company reference: POPNM.NAMEREF and every field that
+// holds one (Char fields are stored padded with blanks to their width).
+constexpr int companyRefWidth = 8;
+// A query type's code: POPTQTYP.CODE and the TYPE of sheets and recipients.
+constexpr int typeCodeWidth = 3;
+// A sheet's query number: QUERYNO of sheets and recipients.
+constexpr int queryNoWidth = 8;
+// A project's number: POPPJ.PROJECTNO.
+constexpr int projectNoWidth = 10;
+
 // The eight tables of a project database, in the order the table builder handles them.
 const std::vector<TableDef> &projectTables();
 // The workstation's list of project databases.

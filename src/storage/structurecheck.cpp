@@ -1,8 +1,8 @@
 #include "storage/structurecheck.h"
 
+#include "base/errors.h"
 #include "storage/projectdatabase.h"
 #include "storage/tables.h"
-#include "base/errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,9 +92,8 @@ Inspection inspect(const QString &folder) {
             return head;
 
         auto db = Database::open(path, Database::Mode::ReadOnly);
-        const QString check = db->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
-        if (check != u"ok")
-            return found(Inspection::Problem::Damaged, check);
+        if (const QString problem = db->quickCheck(); !problem.isEmpty())
+            return found(Inspection::Problem::Damaged, problem);
         QStringList missing;
         for (const TableDef &table : Schema::projectTables())
             if (!db->tableExists(table.name))

@@ -1,9 +1,9 @@
 #include "storage/structureupgrade.h"
 
+#include "storage/database.h"
 #include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 
 #include <QMap>
 #include <QRegularExpression>

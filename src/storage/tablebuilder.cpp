@@ -1,18 +1,17 @@
 #include "storage/tablebuilder.h"
 
+#include "base/errors.h"
+#include "base/pathprocs.h"
 #include "storage/buildlock.h"
 #include "storage/freetable.h"
 #include "storage/projectdatabase.h"
 #include "storage/structurecheck.h"
 #include "storage/tables.h"
-#include "base/errors.h"
-#include "base/pathprocs.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 const QString versionRowWhere = QStringLiteral("WHERE DESIGNATOR = '0' AND CODE = '-1'");
@@ -31,15 +30,6 @@ int recordedVersion(Database &db) {
     if (!m.hasMatch())
         return Schema::firstVersion;
     return std::max(Schema::firstVersion, m.captured(1).toInt() * 100 + m.captured(2).toInt());
-}
-
-int reportProgress(void *observer) {
-    try {
-        static_cast<TableBuilder::Observer *>(observer)->working();
-    } catch (...) {
-        // Nothing may pass through the database engine; showing progress is not essential.
-    }
-    return 0;
 }
 
 // Inserts a row unless its unique key is taken already (a defaults table may hold a key twice).
@@ -111,24 +101,20 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
             }
             db = Database::open(existing, Database::Mode::ReadWrite);
             // Building index tags and compacting a large register go faster with room to sort.
-            db->exec(QStringLiteral("PRAGMA cache_size = -65536"));
+            db->setCacheSize(65536);
             version = recordedVersion(*db);
         }
-        sqlite3_progress_handler(db->handle(), 20000, reportProgress, &observer);
+        db->setProgressCallback([&observer] { observer.working(); });
 
         try {
             for (int i = 0; i < int(Schema::projectTables().size()); ++i)
                 handleTable(*db, i, version, observer);
             if (!m_created) {
-                if (!m_damagedTables.isEmpty()) {
-                    // The index tags are built anew by now; what is still wrong is in the rows.
-                    const QString check =
-                        db->scalar(QStringLiteral("PRAGMA integrity_check(1)")).toString();
-                    if (check != u"ok")
-                        throw TollivantError(SQLITE_CORRUPT, check);
-                }
+                // The index tags are built anew by now; what is still wrong is in the rows.
+                if (!m_damagedTables.isEmpty())
+                    db->requireIntact();
                 observer.message(QStringLiteral("Compacting Database..."));
-                db->exec(QStringLiteral("VACUUM"));
+                db->compact();
             }
         } catch (const TollivantError &e) {
             if (m_created)
@@ -136,12 +122,10 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
             // Each table is rebuilt in a transaction of its own: what was done is complete, the
             // rest is as it was.
             m_problem = e.message();
-            sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
             db.reset();
             lock.release();
             return Outcome::Damaged;
         }
-        sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
         db.reset();
 
         if (m_created && !QFile::rename(buildPath, ProjectDatabase::newPath(m_folder)))
@@ -170,9 +154,7 @@ void TableBuilder::handleTable(Database &db, int index, int version, Observer &o
     } else {
         if (reported)
             observer.status(index, QStringLiteral("Packing..."));
-        const QString check =
-            db.scalar(QStringLiteral("PRAGMA integrity_check(%1)").arg(table.name)).toString();
-        if (check != u"ok")
+        if (!db.integrityCheck(table.name).isEmpty())
             m_damagedTables << table.name;
     }
     if (reported)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "storage/database.h"
 #include "storage/record.h"
-#include "storage/sqlitedb.h"
 
 #include <QList>
 #include <functional>

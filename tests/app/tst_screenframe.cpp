@@ -1,7 +1,7 @@
-#include "base/errors.h"
 #include "base/errorreport.h"
+#include "base/errors.h"
 #include "ui/framework/screenbase.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +49,7 @@ class TestScreenFrame : public QObject {
 
 private slots:
     void frameHasNoCloseBoxAndEscapeCloses() {
-        Workplace w;
+        UiWorkplace w;
         ParentScreen screen(*w.context);
         QVERIFY(!(screen.windowFlags() & Qt::WindowCloseButtonHint));
         w.ui.onScreen(QStringLiteral("PARENT"), [](QDialog &d) {
@@ -61,7 +61,7 @@ private slots:
     }
 
     void activatedOnShowAndAfterEachChild() {
-        Workplace w;
+        UiWorkplace w;
         ParentScreen screen(*w.context);
         w.ui.onScreen(QStringLiteral("CHILD"), [](QDialog &d) {
             press(d.findChild<QToolButton *>(QStringLiteral("closeButton")));
@@ -79,7 +79,7 @@ private slots:
     }
 
     void focusedFieldTurnsYellow() {
-        Workplace w;
+        UiWorkplace w;
         ParentScreen screen(*w.context);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -99,19 +99,19 @@ private slots:
         TollivantError full(1705, QStringLiteral("File access is denied"),
                             QStringLiteral("USE POPNM"));
         full.setRoutine(QStringLiteral("COMPANY.INIT"), 12);
-        QCOMPARE(Usual::errorText(full),
+        QCOMPARE(ErrorReport::errorText(full),
                  QStringLiteral("Sorry! An Error Has Occurred: \nError No.: 1705\nNature: File "
                                 "access is denied\nDetails:USE POPNM\nProcedure:COMPANY.INIT\n"
                                 "Line No.:12\n\nIt would be very helpful if you wrote down the "
                                 "\ndetails above when calling for assistance.\n"));
         TollivantError lineOnly(7, QStringLiteral("x"));
         lineOnly.setRoutine(QString(), 40);
-        QVERIFY(!Usual::errorText(lineOnly).contains(QStringLiteral("Procedure:")));
-        QVERIFY(Usual::errorText(lineOnly).contains(QStringLiteral("Line No.:40\n")));
+        QVERIFY(!ErrorReport::errorText(lineOnly).contains(QStringLiteral("Procedure:")));
+        QVERIFY(ErrorReport::errorText(lineOnly).contains(QStringLiteral("Line No.:40\n")));
         TollivantError none(7, QStringLiteral("x"));
         none.setRoutine(QString(), 0);
-        QVERIFY(!Usual::errorText(none).contains(QStringLiteral("Line No.")));
-        QVERIFY(Usual::printerText(QStringLiteral("Tollivant"))
+        QVERIFY(!ErrorReport::errorText(none).contains(QStringLiteral("Line No.")));
+        QVERIFY(ErrorReport::printerText(QStringLiteral("Tollivant"))
                     .startsWith(QStringLiteral("Tollivant is unable to print\n")));
     }
 };

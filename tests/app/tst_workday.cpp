@@ -1,14 +1,14 @@
+#include "core/queries/sheetlistmodel.h"
 #include "storage/memotext.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
-#include "storage/tables.h"
-#include "core/queries/sheetlistmodel.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
+#include "ui/framework/screenbase.h"
 #include "ui/widgets/datefield.h"
 #include "ui/widgets/recordgrid.h"
 #include "ui/widgets/referencecombobox.h"
-#include "ui/framework/screenbase.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ class TestWorkday : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> wp;
+    std::unique_ptr<UiWorkplace> wp;
     QString folder;
 
     static const TableDef &table(const char *name) {
@@ -508,7 +508,7 @@ private:
 
 private slots:
     void init() {
-        wp = std::make_unique<Workplace>();
+        wp = std::make_unique<UiWorkplace>();
         folder = wp->dataFolder(QStringLiteral("HARBOUR"));
         wp->makeProjectDatabase(folder);
         // The description under which the database was chosen from the workstation list.

@@ -1,8 +1,9 @@
 // Runs the arkvo archiver as the backup and restore scripts do: one process per command line.
 
+#include "testfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,31 +37,6 @@ Run runArkvo(const QStringList &arguments, const QString &workingFolder = QStrin
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-bool writeFile(const QString &path, const QByteArray &data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every file (with its content) and folder below `root`, by relative path.
-QMap<QString, QByteArray> snapshot(const QString &root) {
-    QMap<QString, QByteArray> tree;
-    const QDir dir(root);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        tree.insert(dir.relativeFilePath(path),
-                    it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
-    }
-    return tree;
 }
 
 struct ZipEntry {
@@ -190,7 +166,7 @@ void TestArkvo::roundTripKeepsTreeAndNames() {
     const Run extracted = runArkvo({"-e", "-p", archive, target});
     QCOMPARE(extracted.exitCode, 0);
     QVERIFY2(extracted.err.isEmpty(), qPrintable(extracted.err));
-    QCOMPARE(snapshot(target), snapshot(source));
+    QCOMPARE(folderContent(target), folderContent(source));
 }
 
 void TestArkvo::extractionOverwritesExistingFiles() {
@@ -208,7 +184,7 @@ void TestArkvo::extractionOverwritesExistingFiles() {
                                              {"other.txt", "untouched"},
                                              {"sub", "<folder>"},
                                              {"sub/memo.fpt", "new memo"}};
-    QCOMPARE(snapshot(target), expected);
+    QCOMPARE(folderContent(target), expected);
 }
 
 void TestArkvo::backupLeavesOutArchiveAndLockFiles() {
@@ -381,13 +357,13 @@ void TestArkvo::damagedArchiveIsRefused() {
 
     const QString target = tmp.filePath("data");
     QVERIFY(writeFile(target + "/QUERIES.DBF", "previous register"));
-    const QMap<QString, QByteArray> before = snapshot(target);
+    const QMap<QString, QByteArray> before = folderContent(target);
 
     const Run run = runArkvo({"-e", "-p", archive, target});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("arkvo: "), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
-    QCOMPARE(snapshot(target), before);
+    QCOMPARE(folderContent(target), before);
 }
 
 QTEST_GUILESS_MAIN(TestArkvo)

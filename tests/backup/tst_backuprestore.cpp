@@ -1,20 +1,21 @@
 // Backup and restore as the user runs them: the scripts are run for real by /bin/sh with the
 // arkvo archiver, their pauses answered as the script window's "Continue" does.
 
+#include "base/settingsfile.h"
 #include "core/backup/backup.h"
-#include "ui/backup/backupscreen.h"
 #include "core/backup/backupscript.h"
 #include "core/backup/backupwarning.h"
 #include "core/backup/restore.h"
-#include "ui/backup/restorescreen.h"
+#include "storage/database.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
-#include "base/settingsfile.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
+#include "testfiles.h"
+#include "ui/backup/backupscreen.h"
+#include "ui/backup/restorescreen.h"
 #include "ui/framework/scriptwindow.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -34,32 +35,10 @@ QString testBin() {
     return qEnvironmentVariable("TOLLIVANT_TESTBIN");
 }
 
-bool writeFile(const QString &path, const QByteArray &data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every file (with its content) and folder below `root` by relative path, leaving out the
-// database container, whose rows are compared instead.
-QMap<QString, QByteArray> folderContent(const QString &root) {
-    QMap<QString, QByteArray> tree;
-    const QDir dir(root);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = dir.relativeFilePath(path);
-        if (name == ProjectDatabase::containerName)
-            continue;
-        tree.insert(name, it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
-    }
-    return tree;
+// The files and folders of a data folder, leaving out the database container, whose rows are
+// compared instead.
+QMap<QString, QByteArray> projectFiles(const QString &folder) {
+    return folderContent(folder, {ProjectDatabase::containerName});
 }
 
 // Every row of every project table, in the order of the rows, with its stored values.
@@ -128,11 +107,6 @@ void fillProject(Database &db) {
     t.commit();
 }
 
-QStringList settingsFileLines(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? readSettingsLines(file) : QStringList();
-}
-
 } // namespace
 
 class BackupRestoreTest : public QObject {
@@ -166,7 +140,7 @@ private:
     bool restoreFrom(const QString &folder, QString *messageLine = nullptr);
     QString extractToNewFolder(const QString &archive);
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     QString m_data;
     QString m_backup;
     QString m_scriptCwd;
@@ -175,7 +149,7 @@ private:
 };
 
 void BackupRestoreTest::init() {
-    w = std::make_unique<Workplace>();
+    w = std::make_unique<UiWorkplace>();
     m_backup = w->root() + QStringLiteral("backups/");
     m_scriptCwd = w->root() + QStringLiteral("cwd/");
     QDir().mkpath(m_backup);
@@ -296,7 +270,7 @@ void BackupRestoreTest::quotedPathsReachTheCommandUnchanged() {
 
 void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
     const QStringList rows = databaseRows(m_data);
-    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QMap<QString, QByteArray> files = projectFiles(m_data);
 
     {
         BackupScreen screen(*w->context);
@@ -346,7 +320,7 @@ void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
     QCOMPARE(w->sv.export_path, m_backup);
 
     QCOMPARE(databaseRows(m_data), rows);
-    QMap<QString, QByteArray> restored = folderContent(m_data);
+    QMap<QString, QByteArray> restored = projectFiles(m_data);
     // The archive copied in for the extraction stays in the data folder.
     QVERIFY(restored.remove("P1(Tollivant).ZIP") == 1);
     QCOMPARE(restored.keys(), files.keys());
@@ -393,7 +367,7 @@ void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
     QVERIFY(QFile::copy(testBin() + "/arkvo", archiverFolder + "arkvo"));
     w->sv.zippath = archiverFolder;
     const QStringList rows = databaseRows(m_data);
-    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QMap<QString, QByteArray> files = projectFiles(m_data);
 
     QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
     QVERIFY(QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
@@ -407,7 +381,7 @@ void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
     QVERIFY(restoreFrom(m_backup, &line));
     QCOMPARE(line, QStringLiteral("Restore Completed"));
     QCOMPARE(databaseRows(m_data), rows);
-    QMap<QString, QByteArray> restored = folderContent(m_data);
+    QMap<QString, QByteArray> restored = projectFiles(m_data);
     restored.remove("P1(Tollivant).ZIP");
     QCOMPARE(restored, files);
 
@@ -441,7 +415,7 @@ void BackupRestoreTest::refusalsChangeNothing() {
     ProjectDatabase::open(w->root() + "data/PROJ2/", true);
     const QString chosen = folder.isEmpty() ? QString() : w->root() + "data/" + folder;
     const QStringList rows = databaseRows(m_data);
-    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QMap<QString, QByteArray> files = projectFiles(m_data);
     const QString exportPath = w->sv.export_path;
 
     for (const bool restore : {false, true}) {
@@ -463,7 +437,7 @@ void BackupRestoreTest::refusalsChangeNothing() {
     QVERIFY(w->ui.scriptsRun.isEmpty());
     QCOMPARE(w->sv.export_path, exportPath);
     QCOMPARE(databaseRows(m_data), rows);
-    QCOMPARE(folderContent(m_data), files);
+    QCOMPARE(projectFiles(m_data), files);
 }
 
 void BackupRestoreTest::restoreRefusals() {
@@ -566,7 +540,7 @@ void BackupRestoreTest::failedExtractionPutsTheDatabaseBack_data() {
 void BackupRestoreTest::failedExtractionPutsTheDatabaseBack() {
     QFETCH(QByteArray, archive);
     const QStringList rows = databaseRows(m_data);
-    const QMap<QString, QByteArray> files = folderContent(m_data);
+    const QMap<QString, QByteArray> files = projectFiles(m_data);
     const QByteArray container = readFile(m_data + ProjectDatabase::containerName);
     const QString target = m_backup + "P1(Tollivant).ZIP";
     if (archive == "other" || archive == "broken") {
@@ -596,7 +570,7 @@ void BackupRestoreTest::failedExtractionPutsTheDatabaseBack() {
 
     QCOMPARE(readFile(m_data + ProjectDatabase::containerName), container);
     QCOMPARE(databaseRows(m_data), rows);
-    QMap<QString, QByteArray> now = folderContent(m_data);
+    QMap<QString, QByteArray> now = projectFiles(m_data);
     now.remove("P1(Tollivant).ZIP");
     QMap<QString, QByteArray> expected = files;
     if (archive == "other" || archive == "broken")

@@ -1,10 +1,10 @@
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include "core/calendar/calendarmonth.h"
-#include "ui/calendar/calendarscreen.h"
 #include "core/calendar/datefunctions.h"
 #include "core/calendar/projectcalendar.h"
 #include "storage/tables.h"
+#include "ui/calendar/calendarscreen.h"
 #include "ui/widgets/datefield.h"
 
 #include <QApplication>
@@ -77,11 +77,11 @@ private:
         return screen.cell(CalendarMonth::cellOf(date));
     }
 
-    std::unique_ptr<Workplace> m_wp;
+    std::unique_ptr<UiWorkplace> m_wp;
 };
 
 void TestCalendarScreen::init() {
-    m_wp = std::make_unique<Workplace>();
+    m_wp = std::make_unique<UiWorkplace>();
     m_wp->makeProjectDatabase(m_wp->dataFolder());
     m_wp->sv.inhibitdays = QStringLiteral("SAT,SUN,");
 }

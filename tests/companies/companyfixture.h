@@ -2,8 +2,8 @@
 
 // Small builders of register rows for the company tests.
 
+#include "storage/database.h"
 #include "storage/record.h"
-#include "storage/sqlitedb.h"
 #include "storage/tables.h"
 
 #include <QMap>

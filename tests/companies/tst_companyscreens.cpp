@@ -1,11 +1,11 @@
+#include "companyfixture.h"
 #include "core/companies/companies.h"
 #include "ui/companies/companyscreen.h"
-#include "companyfixture.h"
-#include "ui/widgets/recordgrid.h"
 #include "ui/framework/screenregistry.h"
-#include "workplace.h"
+#include "ui/widgets/recordgrid.h"
+#include "uiworkplace.h"
+#include "widgetsteps.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,15 +16,6 @@
 #include <QToolButton>
 
 namespace {
-// Types text key by key as a user would, any character included.
-void typeInto(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
 QLineEdit *edit(QObject *screen, const QString &name) {
     return child<QLineEdit>(screen, name);
 }
@@ -37,7 +28,7 @@ QPushButton *button(QObject *screen, const QString &name) {
 class TestCompanyScreens : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     Database *db = nullptr;
 
     void fillRegister() {
@@ -75,7 +66,7 @@ class TestCompanyScreens : public QObject {
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->makeProjectDatabase(w->dataFolder());
         db = &w->context->project();
     }

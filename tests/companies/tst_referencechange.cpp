@@ -1,15 +1,15 @@
+#include "companyfixture.h"
 #include "core/companies/companies.h"
 #include "core/companies/companylookups.h"
 #include "core/companies/referencechange.h"
-#include "companyfixture.h"
 #include "storage/projectdatabase.h"
+#include "testfiles.h"
 #include "ui/framework/screenregistry.h"
-#include "workplace.h"
+#include "uiworkplace.h"
+#include "widgetsteps.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -19,15 +19,6 @@
 using ReferenceChange::Outcome;
 
 namespace {
-// Types text key by key as a user would, any character included.
-void typeInto(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
 // Every reference-carrying row of the tables the change reads, and the query type captions.
 QStringList snapshot(Database &db) {
     QStringList rows;
@@ -49,13 +40,6 @@ QString pad(const QString &text, int width) {
     return padded(text, width);
 }
 
-QByteArray fileHash(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
-
 bool waitForLine(QProcess &p, const QByteArray &line, int ms = 60000) {
     QElapsedTimer t;
     t.start();
@@ -75,7 +59,7 @@ bool waitForLine(QProcess &p, const QByteArray &line, int ms = 60000) {
 class TestReferenceChange : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
 
     Database &db() { return w->context->project(); }
 
@@ -158,7 +142,7 @@ class TestReferenceChange : public QObject {
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->makeProjectDatabase(w->dataFolder());
     }
     void cleanup() {

@@ -74,6 +74,8 @@ void TestMemoText::encode_data() {
                               << "abc" + lineEnd;
     QTest::newRow("empty") << ""
                            << "";
+    // A memo field that was never written (NULL) reads as a null text.
+    QTest::newRow("null") << QString() << QString();
     QTest::newRow("only blanks and breaks") << "  \r\n \n\r\n   "
                                             << "";
     QTest::newRow("trailing blank lines dropped") << "a\r\n\r\n  \r\n"

@@ -1,7 +1,7 @@
-#include "storage/projectdatabase.h"
-#include "storage/tables.h"
 #include "base/errors.h"
+#include "storage/projectdatabase.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 #include "workplace.h"
 
 #include <QTest>
@@ -65,30 +65,6 @@ private slots:
             .set(QStringLiteral("VALUEEST"), qint64(100000000000));
         QVERIFY_THROWS_EXCEPTION(FieldOverflowError, Tables::insert(db, r));
         QCOMPARE(Tables::count(db, poptq), 0);
-    }
-
-    void amountText_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<qint64>("units");
-        QTest::newRow("plain") << "12.5" << true << qint64(1250);
-        QTest::newRow("thousands") << "1,234,567.89" << true << qint64(123456789);
-        QTest::newRow("minus") << "-0.01" << true << qint64(-1);
-        QTest::newRow("empty") << "" << true << qint64(0);
-        QTest::newRow("letters") << "12a" << false << qint64(0);
-        QTest::newRow("three decimals") << "1.234" << false << qint64(0);
-        QTest::newRow("only point") << "." << false << qint64(0);
-    }
-    void amountText() {
-        QFETCH(QString, typed);
-        QFETCH(bool, valid);
-        QFETCH(qint64, units);
-        const auto parsed = parseUnits(typed, 2);
-        QCOMPARE(parsed.has_value(), valid);
-        if (valid) {
-            QCOMPARE(*parsed, units);
-            QCOMPARE(parseUnits(formatUnits(*parsed, 2), 2), parsed);
-        }
     }
 
     void uniqueKeysHoldAcrossTwoConnections_data() {

@@ -1,16 +1,16 @@
+#include "base/filelocks.h"
+#include "base/pathprocs.h"
+#include "core/app/mainloop.h"
+#include "holderprocess.h"
 #include "storage/projectdatabase.h"
 #include "storage/structurecheck.h"
 #include "storage/structureupgrade.h"
-#include "ui/projects/structureupgradescreen.h"
-#include "storage/tables.h"
-#include "holderprocess.h"
-#include "base/filelocks.h"
-#include "core/app/mainloop.h"
-#include "base/pathprocs.h"
 #include "storage/systemparameters.h"
-#include "workplace.h"
+#include "storage/tables.h"
+#include "testfiles.h"
+#include "ui/projects/structureupgradescreen.h"
+#include "uiworkplace.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,19 +20,6 @@
 namespace {
 const TableDef &table(const char *name) {
     return Schema::table(QString::fromLatin1(name));
-}
-
-QByteArray fileHash(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(content);
 }
 
 const QString notUpToDate = QStringLiteral("Database Structure Not up-to-date, Update It Now\n");
@@ -47,7 +34,7 @@ class TestStructureUpgrade : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     QString folder;
 
     std::unique_ptr<Database> open() { return ProjectDatabase::open(folder); }
@@ -110,7 +97,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         folder = w->dataFolder(QStringLiteral("UPG 'x'"));
         w->sv.datalocation = folder;
         w->ui.onScreen(QStringLiteral("STRUCTUR"), [this](QDialog &d) { return onStructur(d); });
@@ -253,7 +240,7 @@ private slots:
         w->makeProjectDatabase(folder, 100);
         const QByteArray before = fileHash(ProjectDatabase::find(folder));
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("presence"), folder}));
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("presence"), folder}));
         w->ui.expect(QStringLiteral("Cannot Update - the Project is in use by another User"),
                      Ui::Answer::Ok, QStringLiteral("Problem"));
         runUpgrade();
@@ -267,7 +254,7 @@ private slots:
     void lockFileEndsTheProgram() {
         w->makeProjectDatabase(folder, 100);
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("lock"), folder}));
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("lock"), folder}));
         w->ui.expect(QStringLiteral("Unable to Lock System"), Ui::Answer::Ok,
                      QStringLiteral("Error"));
         runUpgrade();
@@ -281,7 +268,8 @@ private slots:
 
         // Killed inside the first step: nothing of it is kept.
         HolderProcess first;
-        QVERIFY(first.start({QStringLiteral("upgrade"), folder, QStringLiteral("inside:1.01")},
+        QVERIFY(first.start(QStringLiteral("dbholder"),
+                            {QStringLiteral("upgrade"), folder, QStringLiteral("inside:1.01")},
                             "working 1.01"));
         first.kill();
         QCOMPARE(version(), QStringLiteral("1.00"));
@@ -291,7 +279,8 @@ private slots:
 
         // Killed after the first step: that step is kept whole.
         HolderProcess second;
-        QVERIFY(second.start({QStringLiteral("upgrade"), folder, QStringLiteral("after:1.01")},
+        QVERIFY(second.start(QStringLiteral("dbholder"),
+                             {QStringLiteral("upgrade"), folder, QStringLiteral("after:1.01")},
                              "done 1.01"));
         second.kill();
         QCOMPARE(version(), QStringLiteral("1.01"));
@@ -329,9 +318,9 @@ private slots:
         QFETCH(QString, reason);
         const QString path = ProjectDatabase::newPath(folder);
         if (damage == u"text") {
-            writeFile(path, "Tollivant project notes\r\n");
+            QVERIFY(writeFile(path, "Tollivant project notes\r\n"));
         } else if (damage == u"empty") {
-            writeFile(path, {});
+            QVERIFY(writeFile(path, {}));
         } else if (damage == u"other") {
             auto db = Database::open(path);
             db->exec(QStringLiteral("CREATE TABLE notes (t TEXT)"));
@@ -385,7 +374,8 @@ private slots:
         // and as it was before that write.
         w->makeProjectDatabase(folder, 100);
         HolderProcess writer;
-        QVERIFY(writer.start({QStringLiteral("upgrade"), folder, QStringLiteral("inside:1.01")},
+        QVERIFY(writer.start(QStringLiteral("dbholder"),
+                             {QStringLiteral("upgrade"), folder, QStringLiteral("inside:1.01")},
                              "working 1.01"));
         writer.kill();
         QVERIFY(QFile::exists(ProjectDatabase::find(folder) + QStringLiteral("-journal")));

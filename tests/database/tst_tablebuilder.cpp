@@ -1,15 +1,16 @@
-#include "ui/projects/datamakescreen.h"
+#include "base/errors.h"
+#include "base/filelocks.h"
+#include "base/pathprocs.h"
+#include "core/app/mainloop.h"
+#include "holderprocess.h"
 #include "storage/freetable.h"
-#include "ui/projects/maketablesscreen.h"
 #include "storage/projectdatabase.h"
 #include "storage/tablebuilder.h"
 #include "storage/tables.h"
-#include "holderprocess.h"
-#include "base/errors.h"
-#include "base/filelocks.h"
-#include "core/app/mainloop.h"
-#include "base/pathprocs.h"
-#include "workplace.h"
+#include "testfiles.h"
+#include "ui/projects/datamakescreen.h"
+#include "ui/projects/maketablesscreen.h"
+#include "uiworkplace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,12 +33,6 @@ Record row(const char *tableName, std::initializer_list<std::pair<const char *, 
     return r;
 }
 
-QByteArray fileHash(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 } // namespace
 
 // Creating a new database (DATAMAKE, MAKETABL in automatic mode) with default data, and
@@ -46,7 +41,7 @@ class TestTableBuilder : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     QString folder;
 
     QString defaults() {
@@ -114,7 +109,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         folder = w->dataFolder(QStringLiteral("NEW 'P' $x"));
         w->sv.datalocation = folder;
         w->ui.onScreen(QStringLiteral("MAKETABL"), [this](QDialog &d) { return onMakeTables(d); });
@@ -345,7 +340,7 @@ private slots:
 
     void lockHeldByAnotherCopyStopsTheAutomaticBuild() {
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("lock"), folder}));
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("lock"), folder}));
         w->ui.expect(QStringLiteral("Unable to Lock System"), Ui::Answer::Ok,
                      QStringLiteral("Error"));
         onMakeTables = [&](QDialog &d) {
@@ -382,7 +377,7 @@ private slots:
         });
         w->ui.fakeScreen(QStringLiteral("MENUMAIN"), [](const QVariantList &) { return 0; });
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("lock"), folder}));
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("lock"), folder}));
         w->ui.expect(QStringLiteral("System Is Locked - Try Later"), Ui::Answer::Ok,
                      folder + QStringLiteral("LOCKED.DCT exists"));
         {
@@ -407,7 +402,8 @@ private slots:
     void killedBuildLeavesNoDatabase() {
         writeDefaults("POPNM", {row("POPNM", {{"NAMEREF", "ARCH"}})});
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("build"), folder, w->sv.whereami}, "asking"));
+        QVERIFY(other.start(QStringLiteral("dbholder"),
+                            {QStringLiteral("build"), folder, w->sv.whereami}, "asking"));
         other.kill();
         QVERIFY(!ProjectDatabase::exists(folder));
         QVERIFY(removeStaleLock(folder + ProjectDatabase::lockFileName));
@@ -430,7 +426,7 @@ private slots:
         w->makeProjectDatabase(folder);
         const QByteArray before = fileHash(ProjectDatabase::find(folder));
         HolderProcess other;
-        QVERIFY(other.start({QStringLiteral("presence"), folder}));
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("presence"), folder}));
         w->ui.expect(QStringLiteral("Cannot Pack and Reindex - the Project is in use by another "
                                     "User"),
                      Ui::Answer::Ok, QStringLiteral("Problem"));

@@ -1,20 +1,20 @@
-#include "ui/projects/finddatascreen.h"
+#include "base/pathprocs.h"
+#include "core/app/mainloop.h"
+#include "core/projects/workstationlist.h"
+#include "holderprocess.h"
 #include "storage/freetable.h"
+#include "storage/projectdatabase.h"
+#include "storage/structurecheck.h"
+#include "storage/tables.h"
+#include "testfiles.h"
+#include "ui/projects/finddatascreen.h"
 #include "ui/projects/maketablesscreen.h"
 #include "ui/projects/newprojectscreen.h"
 #include "ui/projects/pickdatascreen.h"
-#include "storage/projectdatabase.h"
-#include "storage/structurecheck.h"
 #include "ui/projects/structureupgradescreen.h"
-#include "storage/tables.h"
-#include "core/projects/workstationlist.h"
-#include "holderprocess.h"
-#include "core/app/mainloop.h"
-#include "base/pathprocs.h"
 #include "ui/widgets/recordgrid.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,13 +26,6 @@
 #include <QToolButton>
 
 namespace {
-QByteArray fileHash(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 // Types into a field and leaves it, as a user moving on to the next field does.
 void typeAndLeave(QLineEdit *field, const QString &text) {
     field->selectAll();
@@ -55,7 +48,7 @@ class TestWorkstationList : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     std::function<int(QDialog &)> onPick;
     std::function<int(QDialog &)> onNew;
     std::function<int(QDialog &)> onFind;
@@ -94,7 +87,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->ui.onScreen(QStringLiteral("PICKDATA"), [this](QDialog &d) { return onPick(d); });
         w->ui.onScreen(QStringLiteral("NEWPROJ"), [this](QDialog &d) { return onNew(d); });
         w->ui.onScreen(QStringLiteral("FINDDATA"), [this](QDialog &d) { return onFind(d); });
@@ -155,7 +148,8 @@ private slots:
             w->sv.docdefault = kind == u"folder";
         } else if (kind == u"held") {
             listRows({{QStringLiteral("A"), QStringLiteral("/a/")}});
-            QVERIFY(other.start({QStringLiteral("list"), w->sv.doclocation, w->sv.dtafile}));
+            QVERIFY(other.start(QStringLiteral("dbholder"),
+                                {QStringLiteral("list"), w->sv.doclocation, w->sv.dtafile}));
         } else {
             QFile f(listPath());
             QVERIFY(f.open(QIODevice::WriteOnly));

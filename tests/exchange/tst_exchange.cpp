@@ -1,20 +1,20 @@
-#include "storage/freetable.h"
-#include "storage/projectdatabase.h"
-#include "storage/tables.h"
-#include "ui/exchange/exchangedatascreen.h"
+#include "base/settingsfile.h"
 #include "core/exchange/exportdata.h"
 #include "core/exchange/importdata.h"
-#include "base/settingsfile.h"
+#include "holderprocess.h"
+#include "storage/freetable.h"
+#include "storage/projectdatabase.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
+#include "ui/exchange/exchangedatascreen.h"
 #include "ui/framework/screenregistry.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,30 +26,6 @@ namespace {
 const TableDef &table(const QString &name) {
     return Schema::table(name);
 }
-
-// A second copy of the program that has a project open until it is killed.
-class PresenceHolder {
-public:
-    ~PresenceHolder() { kill(); }
-    bool start(const QString &folder) {
-        m_process.start(QStringLiteral(PRESENCEHOLDER), {folder});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(20000))
-                return false;
-        return m_process.readLine().trimmed() == "locked";
-    }
-    void kill() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
 
 QString show(const QVariant &value) {
     if (value.typeId() == QMetaType::QByteArray)
@@ -83,7 +59,7 @@ QString fullTableSql(const QString &name) {
 class TestExchange : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     QString source;
     QString target;
     QString exchange;
@@ -212,7 +188,7 @@ class TestExchange : public QObject {
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         source = w->dataFolder(QStringLiteral("SOURCE"));
         target = w->dataFolder(QStringLiteral("TARGET"));
         exchange = w->root() + QStringLiteral("exchange/");
@@ -637,15 +613,17 @@ private slots:
     void importWaitsForTheProjectToBeFree() {
         makeSource(102);
         makeTarget(102);
-        PresenceHolder sourceHolder;
-        QVERIFY(sourceHolder.start(source));
+        HolderProcess sourceHolder;
+        QVERIFY(
+            sourceHolder.start(QStringLiteral("dbholder"), {QStringLiteral("presence"), source}));
         exportAll();
         QVERIFY(QFile::exists(exchange + "POPNM.DBF"));
 
         use(target, QStringLiteral("DST9"));
         const QStringList before = everything();
-        PresenceHolder targetHolder;
-        QVERIFY(targetHolder.start(target));
+        HolderProcess targetHolder;
+        QVERIFY(
+            targetHolder.start(QStringLiteral("dbholder"), {QStringLiteral("presence"), target}));
         QCOMPARE(
             importGroups({Group::Companies, Group::Calendar},
                          {{"Cannot Import - the Project is in use by another User", "Problem"}}),

@@ -1,20 +1,20 @@
 // OTHUTILS with its view-only rules, printer choice, archiver and mail locations (ZIPLOC,
 // MAILLOC) and the saving of the project's settings as defaults for new projects.
 
+#include "base/settingsfile.h"
+#include "core/projects/projectdetails.h"
 #include "storage/freetable.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
+#include "storage/systemparameters.h"
 #include "storage/tablebuilder.h"
 #include "storage/tables.h"
+#include "testfiles.h"
 #include "ui/exchange/archiversettingsscreen.h"
 #include "ui/exchange/mailsettingsscreen.h"
 #include "ui/exchange/utilitiesscreen.h"
-#include "core/projects/projectdetails.h"
-#include "base/settingsfile.h"
-#include "storage/systemparameters.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -24,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data = "program") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QStringList settingsFileLines(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? readSettingsLines(file) : QStringList();
-}
 
 // Answers the table builder's question about the default company list with Yes.
 class TakeDefaults : public TableBuilder::Observer {
@@ -90,12 +79,12 @@ private:
     Database &db() { return w->context->project(); }
     UtilitiesScreen &screen();
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     std::unique_ptr<UtilitiesScreen> m_screen;
 };
 
 void UtilitiesTest::init() {
-    w = std::make_unique<Workplace>();
+    w = std::make_unique<UiWorkplace>();
     w->makeProjectDatabase(w->dataFolder(QStringLiteral("PROJ1")));
     QCOMPARE(ProjectDetails::createProject(db(), w->sv, QStringLiteral("P1"),
                                            QStringLiteral("Riverside Offices")),
@@ -251,14 +240,14 @@ void UtilitiesTest::archiverCheck() {
     QFETCH(QStringList, opened);
     if (!configured.isEmpty()) {
         if (configured != u"gone/arkvo" && !configured.endsWith(u".EXE"))
-            QVERIFY(writeFile(w->root() + configured));
+            QVERIFY(writeFile(w->root() + configured, "program"));
         w->sv.zippath = w->root() + configured.section(u'/', 0, 0) + u'/';
         w->sv.zipexe = configured.section(u'/', 1);
     }
     if (beside)
-        QVERIFY(writeFile(w->sv.whereami + "arkvo"));
+        QVERIFY(writeFile(w->sv.whereami + "arkvo", "program"));
     const QString given = w->root() + "elsewhere/myzip.sh";
-    QVERIFY(writeFile(given));
+    QVERIFY(writeFile(given, "program"));
     const bool asked = opened.contains(u"ZIPLOC");
     if (asked)
         w->ui.expect("Tollivant Needs to know the location of the ARKVO program", Ui::Answer::Ok,
@@ -284,9 +273,9 @@ void UtilitiesTest::archiverCheck() {
 }
 
 void UtilitiesTest::archiverLocation() {
-    QVERIFY(writeFile(w->sv.whereami + "arkvo"));
+    QVERIFY(writeFile(w->sv.whereami + "arkvo", "program"));
     const QString chosen = w->root() + "my tools/zipper.sh";
-    QVERIFY(writeFile(chosen));
+    QVERIFY(writeFile(chosen, "program"));
     int round = 0;
     w->ui.onScreen("ZIPLOC", [&](QDialog &d) {
         auto &zip = static_cast<ArchiverSettingsScreen &>(d);
@@ -334,11 +323,11 @@ void UtilitiesTest::archiverLocation() {
 }
 
 void UtilitiesTest::mailLocation() {
-    QVERIFY(writeFile(w->sv.whereami + "mailsend"));
+    QVERIFY(writeFile(w->sv.whereami + "mailsend", "program"));
     w->sv.smtpserver = QStringLiteral("old.example.com");
     w->sv.smtpname = QStringLiteral("old@example.com");
     const QString chosen = w->root() + "mail/sendit.sh";
-    QVERIFY(writeFile(chosen));
+    QVERIFY(writeFile(chosen, "program"));
     int round = 0;
     w->ui.onScreen("MAILLOC", [&](QDialog &d) {
         auto &mail = static_cast<MailSettingsScreen &>(d);

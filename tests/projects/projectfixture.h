@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/tables.h"
 #include "storage/systemparameters.h"
-#include "workplace.h"
+#include "storage/tables.h"
+#include "uiworkplace.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -54,7 +54,7 @@ template <class T = QAbstractButton> T *w(QDialog &d, const char *name) {
 }
 
 // WARNBACK answered with "Ok", the box left as it is.
-inline void acceptWarning(Workplace &wp) {
+inline void acceptWarning(UiWorkplace &wp) {
     wp.ui.onScreen(QStringLiteral("WARNBACK"), [](QDialog &d) {
         press(w(d, "okButton"));
         return 0;

@@ -1,10 +1,10 @@
-#include "ui/projects/pickdatascreen.h"
+#include "core/app/mainloop.h"
+#include "core/projects/projectdetails.h"
+#include "projectfixture.h"
 #include "storage/projectdatabase.h"
 #include "storage/structurecheck.h"
-#include "projectfixture.h"
-#include "core/projects/projectdetails.h"
+#include "ui/projects/pickdatascreen.h"
 #include "ui/projects/projectdetailsscreen.h"
-#include "core/app/mainloop.h"
 #include "ui/widgets/recordgrid.h"
 
 #include <QCheckBox>
@@ -27,7 +27,7 @@ class TestFullFlow : public QObject {
 
 private slots:
     void fromAnEmptyWorkstationToTheMenuAndBack() {
-        Workplace wp;
+        UiWorkplace wp;
         QMainWindow window;
         QStringList captions;
         ScriptedUi &ui = wp.ui;

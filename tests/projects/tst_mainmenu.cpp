@@ -1,6 +1,8 @@
-#include "projectfixture.h"
 #include "core/queries/recipientworklist.h"
+#include "projectfixture.h"
+#include "ui/app/mainmenuscreen.h"
 #include "ui/app/splashscreen.h"
+#include "ui/queries/querysheetsscreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +21,7 @@ class TestMainMenu : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> wp;
+    std::unique_ptr<UiWorkplace> wp;
     std::unique_ptr<QMainWindow> window;
 
     Database &db() { return wp->context->project(); }
@@ -56,7 +58,7 @@ private:
 
 private slots:
     void init() {
-        wp = std::make_unique<Workplace>();
+        wp = std::make_unique<UiWorkplace>();
         wp->makeProjectDatabase(wp->dataFolder());
         window = std::make_unique<QMainWindow>();
         window->setWindowTitle(QStringLiteral("start"));
@@ -163,13 +165,15 @@ private slots:
 
     void querySheetsStartWithEmptyWorkListsAndTheMenuRefreshes() {
         projectChosen();
+        Tables::insert(db(), Record(table("POPTQTYP")).set(QStringLiteral("CODE"), "TQ"));
+        MainMenuScreen *menu = nullptr;
         QList<bool> emptyAtStart;
-        wp->ui.fakeScreen(QStringLiteral("TQSHEETS"), [&](const QVariantList &args) {
-            auto *lists = args.value(0).value<RecipientWorkLists *>();
-            emptyAtStart << (lists && lists->actionees.isEmpty() && lists->further.isEmpty());
-            if (lists)
-                lists->fill({recipient(QStringLiteral("ENG"), QStringLiteral("A")),
-                             recipient(QStringLiteral("QS"), QStringLiteral(" "))});
+        wp->ui.onScreen(QStringLiteral("TQSHEETS"), [&](QDialog &d) {
+            RecipientWorkLists &lists = static_cast<QuerySheetsScreen &>(d).workLists();
+            emptyAtStart << (menu && &lists == &menu->workLists() && lists.actionees.isEmpty() &&
+                             lists.further.isEmpty());
+            lists.fill({recipient(QStringLiteral("ENG"), QStringLiteral("A")),
+                        recipient(QStringLiteral("QS"), QStringLiteral(" "))});
             // A change of the project's days takes effect when the menu is active again.
             setDesc(db(), QStringLiteral("-2"), QStringLiteral("SUN,"));
             return 0;
@@ -177,8 +181,12 @@ private slots:
         wp->ui.fakeScreen(QStringLiteral("COMPANY"), [](const QVariantList &) { return 0; });
         wp->ui.fakeScreen(QStringLiteral("OTHUTILS"), [](const QVariantList &) { return 0; });
         QVERIFY(runMenu([&](QDialog &d) {
+            menu = &static_cast<MainMenuScreen &>(d);
             press(w(d, "querySheetsButton"));
-            [&] { QCOMPARE(wp->sv.inhibitdays, QStringLiteral("SUN,")); }();
+            [&] {
+                QCOMPARE(wp->sv.inhibitdays, QStringLiteral("SUN,"));
+                QCOMPARE(menu->workLists().actionees.size(), 1);
+            }();
             press(w(d, "querySheetsButton"));
             press(w(d, "companiesButton"));
             press(w(d, "utilitiesButton"));

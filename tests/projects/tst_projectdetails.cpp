@@ -1,8 +1,8 @@
 #include "core/calendar/workingcalendar.h"
-#include "projectfixture.h"
 #include "core/projects/projectdetails.h"
-#include "ui/projects/projectdetailsscreen.h"
 #include "core/projects/projectloader.h"
+#include "projectfixture.h"
+#include "ui/projects/projectdetailsscreen.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,7 +22,7 @@ class TestProjectDetails : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> wp;
+    std::unique_ptr<UiWorkplace> wp;
     Database &db() { return wp->context->project(); }
 
     // Opens EDITPROJ for P1 and drives it.
@@ -49,7 +49,7 @@ private:
 
 private slots:
     void init() {
-        wp = std::make_unique<Workplace>();
+        wp = std::make_unique<UiWorkplace>();
         wp->makeProjectDatabase(wp->dataFolder());
         addProject(db(), QStringLiteral("P1"), QStringLiteral("Harbour Works"));
         wp->ui.onScreen(QStringLiteral("EDITPROJ"), [this](QDialog &d) {

@@ -1,6 +1,6 @@
 #include "core/backup/backupwarning.h"
-#include "projectfixture.h"
 #include "core/projects/projectloader.h"
+#include "projectfixture.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -14,7 +14,7 @@ class TestProjectLoading : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> wp;
+    std::unique_ptr<UiWorkplace> wp;
     Database &db() { return wp->context->project(); }
 
     static QString daysAgo(int days, bool us = false) {
@@ -23,7 +23,7 @@ private:
 
 private slots:
     void init() {
-        wp = std::make_unique<Workplace>();
+        wp = std::make_unique<UiWorkplace>();
         wp->makeProjectDatabase(wp->dataFolder());
         addProject(db(), QStringLiteral("P1"), QStringLiteral("HARBOUR"));
     }

@@ -1,46 +1,22 @@
+#include "core/projects/projectnumberchange.h"
+#include "core/projects/workstationlist.h"
+#include "holderprocess.h"
 #include "storage/projectdatabase.h"
 #include "storage/tables.h"
-#include "core/projects/workstationlist.h"
-#include "core/projects/projectnumberchange.h"
-#include "ui/projects/projectnumberscreen.h"
 #include "ui/framework/screenregistry.h"
-#include "workplace.h"
+#include "ui/projects/projectnumberscreen.h"
+#include "uiworkplace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 using namespace ProjectNumberChange;
 
 namespace {
-// A second copy of the program that has a project open until it is killed.
-class PresenceHolder {
-public:
-    ~PresenceHolder() { kill(); }
-    bool start(const QString &folder) {
-        m_process.start(QStringLiteral(PRESENCEHOLDER), {folder});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(20000))
-                return false;
-        return m_process.readLine().trimmed() == "locked";
-    }
-    void kill() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
-
 const QString manually = QStringLiteral(
     "Unable to change Data Location.\n\nIf you need to do this you will have to do it manually.");
 const QString quit = QStringLiteral("Sorry - You Now Have To Exit and ReLoad Tollivant System");
@@ -50,7 +26,7 @@ const QString quit = QStringLiteral("Sorry - You Now Have To Exit and ReLoad Tol
 class TestProjectNumber : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     QString folder;
 
     // A project numbered ABC1 in a folder of the given name, with a second project record, an
@@ -117,7 +93,7 @@ class TestProjectNumber : public QObject {
     }
 
 private slots:
-    void init() { w = std::make_unique<Workplace>(); }
+    void init() { w = std::make_unique<UiWorkplace>(); }
     void cleanup() {
         QVERIFY2(w->ui.allMessagesShown(), qPrintable(w->ui.pendingMessages().join(u'|')));
         w.reset();
@@ -257,8 +233,8 @@ private slots:
         makeProject("ABC1/");
         makeList();
         const QStringList list = listRows();
-        PresenceHolder other;
-        QVERIFY(other.start(folder));
+        HolderProcess other;
+        QVERIFY(other.start(QStringLiteral("dbholder"), {QStringLiteral("presence"), folder}));
         auto screen = open();
         w->ui.expect("Change Project Number", Ui::Answer::Yes, "Are You Sure");
         w->ui.expect("Attempt to Change Data Location", Ui::Answer::Yes, "Change Data Location");
@@ -283,7 +259,7 @@ private slots:
         QCOMPARE(numbers(w->root() + "data/XYZ9/").first(), QStringLiteral("XYZ9"));
         screen.reset();
 
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         makeProject("ABC1/");
         makeList();
         const QStringList list = listRows();

@@ -1,7 +1,7 @@
+#include "core/projects/projectdetails.h"
+#include "projectfixture.h"
 #include "storage/freetable.h"
 #include "storage/projectdatabase.h"
-#include "projectfixture.h"
-#include "core/projects/projectdetails.h"
 
 #include <QDir>
 #include <QLabel>
@@ -17,7 +17,7 @@ class TestProjectSelection : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> wp;
+    std::unique_ptr<UiWorkplace> wp;
 
     Database &db() { return wp->context->project(); }
     void newDatabase(const QString &folderName = QStringLiteral("PROJ1")) {
@@ -35,7 +35,7 @@ private:
 
 private slots:
     void init() {
-        wp = std::make_unique<Workplace>();
+        wp = std::make_unique<UiWorkplace>();
         wp->ui.onScreen(QStringLiteral("MENUPROJ"), [this](QDialog &d) {
             m_handler(d);
             return 0;

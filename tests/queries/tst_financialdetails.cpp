@@ -1,10 +1,10 @@
+#include "base/errors.h"
+#include "core/queries/financialdetails.h"
 #include "storage/schema.h"
 #include "storage/tables.h"
-#include "core/queries/financialdetails.h"
 #include "ui/queries/financialdetailsscreen.h"
-#include "base/errors.h"
 #include "ui/widgets/referencecombobox.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -22,7 +22,7 @@ class TestFinancialDetails : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
 
     Database &db() { return w->context->project(); }
 
@@ -81,7 +81,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->makeProjectDatabase(w->dataFolder());
         addType(QStringLiteral("TQ"), {});
         addType(QStringLiteral("RFI"), {QStringLiteral("COSTSUB"), QStringLiteral("IMPACT")});
@@ -353,28 +353,6 @@ private slots:
         d.amounts["COSTAGR"] = maxAmount + 1;
         QVERIFY_THROWS_EXCEPTION(FieldOverflowError, save(db(), key("TQ"), d, amountFields()));
         QCOMPARE(stored("TQ").number("VALUEEST"), qint64(101));
-    }
-
-    void amountText_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<qint64>("units");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("blank") << "" << qint64(0) << "0.00";
-        QTest::newRow("separators") << "1,234,567.8" << qint64(123456780) << "1,234,567.80";
-        QTest::newRow("separators anywhere") << "12,34" << qint64(123400) << "1,234.00";
-        QTest::newRow("leading zeros") << "000000000012.00" << qint64(1200) << "12.00";
-        QTest::newRow("point only decimals") << ".5" << qint64(50) << "0.50";
-        QTest::newRow("negative") << "-0.01" << qint64(-1) << "-0.01";
-        QTest::newRow("largest") << "999999999.99" << maxAmount << "999,999,999.99";
-    }
-    void amountText() {
-        QFETCH(QString, typed);
-        QFETCH(qint64, units);
-        QFETCH(QString, shown);
-        const ParsedAmount parsed = parseAmount(typed);
-        QCOMPARE(int(parsed.error), int(AmountError::None));
-        QCOMPARE(parsed.units, units);
-        QCOMPARE(formatAmount(units), shown);
     }
 };
 

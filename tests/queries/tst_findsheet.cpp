@@ -1,12 +1,16 @@
-#include "ui/queries/findsheetscreen.h"
-#include "ui/queries/querysheetsscreen.h"
 #include "core/queries/sheetfinder.h"
 #include "registerfixture.h"
+#include "ui/queries/findsheetscreen.h"
+#include "ui/queries/querysheetsscreen.h"
 #include "ui/widgets/referencecombobox.h"
+#include "uiworkplace.h"
+#include "widgetsteps.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using QuerySheets::SheetKey;
@@ -33,7 +37,7 @@ private:
 
 private slots:
     void init() {
-        f = std::make_unique<RegisterFixture>();
+        f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
         f->addCompany("ABC");
         f->addType("RFI");
         f->addType("TQ");

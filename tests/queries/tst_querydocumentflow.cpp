@@ -2,40 +2,29 @@
 // and the sheet documents made from the originator's or the type's template, filled from the
 // stored sheet, its recipients and the own company, filled again on each print, and opened.
 
-#include "storage/memotext.h"
 #include "core/documents/querydocumentflow.h"
-#include "rtf/rtfdocument.h"
-#include "rtf/rtfwriter.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
+#include "officetools.h"
+#include "pdftools.h"
 #include "registerfixture.h"
+#include "rtf/rtfdocument.h"
+#include "rtf/rtfwriter.h"
+#include "rtfplaces.h"
+#include "storage/memotext.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 using namespace QueryDocumentFlow;
 using Key = QuerySheets::SheetKey;
 
 namespace {
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray pngLogo() {
     QImage picture(120, 40, QImage::Format_RGB32);
@@ -46,100 +35,11 @@ QByteArray pngLogo() {
     return buffer.data();
 }
 
-// The text of a filled place: from its bookmark up to the placeholder before the end bookmark.
-QString placeText(const RtfDocument &document, const QString &name) {
-    const int start = document.bookmarkStart(name);
-    const int end = document.bookmarkStart(QStringLiteral("End") + name);
-    if (start < 0 || end <= start)
-        return QStringLiteral("<no place>");
-    return document.text().mid(start, end - 1 - start);
-}
-
 QStringList bookmarkNames(const RtfDocument &document) {
     QStringList names;
     for (const RtfDocument::Bookmark &bookmark : document.bookmarks())
         names.append(bookmark.name.toUpper());
     return names;
-}
-
-// The text with every place cut out: what filling must leave as it is.
-QString outsidePlaces(const RtfDocument &document) {
-    QString text = document.text();
-    QList<std::pair<int, int>> places;
-    for (const RtfDocument::Bookmark &bookmark : document.bookmarks()) {
-        if (bookmark.name.startsWith(u"END", Qt::CaseInsensitive))
-            continue;
-        const int end = document.bookmarkStart(QStringLiteral("End") + bookmark.name);
-        if (end > bookmark.position)
-            places.append({bookmark.position, end - 1});
-    }
-    std::sort(places.begin(), places.end());
-    for (auto it = places.crbegin(); it != places.crend(); ++it)
-        text.remove(it->first, it->second - it->first);
-    return text;
-}
-
-QStringList filesBelow(const QString &folder) {
-    QStringList files;
-    const QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(dir.filePath(entry)).isDir()) {
-            for (const QString &inner : filesBelow(dir.filePath(entry)))
-                files << entry + u'/' + inner;
-        } else {
-            files << entry;
-        }
-    }
-    return files;
-}
-
-QString office() {
-    for (const char *name : {"libreoffice", "soffice"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
-    }
-    return {};
-}
-
-// Converts to PDF with LibreOffice, with a profile of its own; the PDF's path or empty.
-QString toPdf(const QString &program, const QString &profile, const QString &file,
-              const QString &outDir) {
-    QProcess process;
-    process.start(program, {QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(profile).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                            QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file});
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    const QString out = outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
-    return QFileInfo::exists(out) ? out : QString();
-}
-
-QString pdfText(const QString &pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{2006}]+"));
-    return text.replace(blanks, QStringLiteral(" "));
-}
-
-bool inOrder(const QString &text, const QStringList &pieces, QString *missing) {
-    qsizetype from = 0;
-    for (const QString &piece : pieces) {
-        const qsizetype at = text.indexOf(piece, from);
-        if (at < 0) {
-            *missing = piece;
-            return false;
-        }
-        from = at + piece.size();
-    }
-    return true;
 }
 
 } // namespace
@@ -195,7 +95,7 @@ private:
         return sheetDocumentPath(w().sv, key, layout);
     }
 
-    RtfDocument documentOf(const QString &path) { return RtfDocument(readAll(path)); }
+    RtfDocument documentOf(const QString &path) { return RtfDocument(readFile(path)); }
 
     // Makes the type template without messages.
     void buildTypeTemplate(Layout layout = Layout::Query) {
@@ -265,10 +165,10 @@ private slots:
         const Key key =
             Key::of(QStringLiteral("ABC"), QStringLiteral("TQ"), QStringLiteral("00012"));
         QVERIFY(!typeTemplateExists(w().sv, key.type, Layout::Query));
-        QVERIFY(writeAll(templates() + QStringLiteral("tq (Query).doc"), "{\\rtf1 x}"));
-        QVERIFY(writeAll(templates() + QStringLiteral("abc_____TQ (query).DOC"), "{\\rtf1 x}"));
-        QVERIFY(writeAll(attachments() + QStringLiteral("abc_____/tq 00012   (QUERY).doc"),
-                         "{\\rtf1 x}"));
+        QVERIFY(writeFile(templates() + QStringLiteral("tq (Query).doc"), "{\\rtf1 x}"));
+        QVERIFY(writeFile(templates() + QStringLiteral("abc_____TQ (query).DOC"), "{\\rtf1 x}"));
+        QVERIFY(writeFile(attachments() + QStringLiteral("abc_____/tq 00012   (QUERY).doc"),
+                          "{\\rtf1 x}"));
         QVERIFY(typeTemplateExists(w().sv, key.type, Layout::Query));
         QVERIFY(!typeTemplateExists(w().sv, key.type, Layout::Instruction));
         QCOMPARE(typeTemplatePath(w().sv, key.type, Layout::Query),
@@ -331,7 +231,7 @@ private slots:
         QCOMPARE(filesBelow(templates()), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(w().ui.openedWithDesktop, QStringList{path});
 
-        const QByteArray rtf = readAll(path);
+        const QByteArray rtf = readFile(path);
         const RtfDocument document(rtf);
         QVERIFY(document.isValid());
         const QStringList names = bookmarkNames(document);
@@ -354,9 +254,9 @@ private slots:
     void templateIsNeverRebuiltOrOverwritten() {
         f->addType(QStringLiteral("TQ"));
         const QString mine = templates() + QStringLiteral("TQ (Query).doc");
-        QVERIFY(writeAll(mine, "{\\rtf1 my own}"));
+        QVERIFY(writeFile(mine, "{\\rtf1 my own}"));
         QVERIFY(makeTqTemplate(context(), Layout::Query, {}, QStringLiteral("TQ "), true));
-        QCOMPARE(readAll(mine), QByteArray("{\\rtf1 my own}"));
+        QCOMPARE(readFile(mine), QByteArray("{\\rtf1 my own}"));
         QCOMPARE(filesBelow(templates()), QStringList{QStringLiteral("TQ (Query).doc")});
         QCOMPARE(w().ui.openedWithDesktop, QStringList{mine});
 
@@ -368,9 +268,9 @@ private slots:
     void shippedTemplateIsCopied() {
         f->addType(QStringLiteral("SI"));
         const QString shipped = w().sv.whereami + QStringLiteral("Templates/si (Instruction).DOC");
-        QVERIFY(writeAll(shipped, "{\\rtf1 shipped}"));
+        QVERIFY(writeFile(shipped, "{\\rtf1 shipped}"));
         QVERIFY(makeTqTemplate(context(), Layout::Instruction, {}, QStringLiteral("SI "), false));
-        QCOMPARE(readAll(templates() + QStringLiteral("SI (INSTRUCTION).DOC")),
+        QCOMPARE(readFile(templates() + QStringLiteral("SI (INSTRUCTION).DOC")),
                  QByteArray("{\\rtf1 shipped}"));
         QVERIFY(w().ui.openedWithDesktop.isEmpty());
         // The other layout has no shipped template and is built.
@@ -380,12 +280,13 @@ private slots:
 
     void templateThatCannotBeWritten() {
         f->addType(QStringLiteral("TQ"));
-        QVERIFY(writeAll(data() + QStringLiteral("Templates"), "a file, not a folder"));
+        QVERIFY(writeFile(data() + QStringLiteral("Templates"), "a file, not a folder"));
         w().ui.expect(QStringLiteral("Failed to create QUERY Template for [TQ ]"), Ui::Answer::Ok,
                       QStringLiteral("Problem"));
         QVERIFY(!makeTqTemplate(context(), Layout::Query, {}, QStringLiteral("TQ "), true));
         QVERIFY(w().ui.openedWithDesktop.isEmpty());
-        QCOMPARE(readAll(data() + QStringLiteral("Templates")), QByteArray("a file, not a folder"));
+        QCOMPARE(readFile(data() + QStringLiteral("Templates")),
+                 QByteArray("a file, not a folder"));
     }
 
     void sheetDocumentIsFilledFromTheSheet_data() {
@@ -483,7 +384,7 @@ private slots:
         own.typeText(QStringLiteral("."));
         own.addBookmark(QStringLiteral("EndMadeBy"));
         const QByteArray ownRtf = own.toRtf();
-        QVERIFY(writeAll(templates() + QStringLiteral("ABC_____TQ (Query).DOC"), ownRtf));
+        QVERIFY(writeFile(templates() + QStringLiteral("ABC_____TQ (Query).DOC"), ownRtf));
         buildTypeTemplate();
 
         QVERIFY(makeSheetDocument(context(), abc, Layout::Query));
@@ -498,7 +399,7 @@ private slots:
         QCOMPARE(placeText(fromType, "Action"), QStringLiteral("\v"));
         QCOMPARE(placeText(fromType, "ActionBy"), QStringLiteral("\v"));
         // The templates themselves stay as they were.
-        QCOMPARE(readAll(templates() + QStringLiteral("ABC_____TQ (Query).DOC")), ownRtf);
+        QCOMPARE(readFile(templates() + QStringLiteral("ABC_____TQ (Query).DOC")), ownRtf);
         QCOMPARE(w().ui.openedWithDesktop, (QStringList{sheetDocument(abc), sheetDocument(xyz)}));
     }
 
@@ -509,9 +410,9 @@ private slots:
         buildTypeTemplate();
         QVERIFY(makeSheetDocument(context(), key, Layout::Query));
         const QString path = sheetDocument(key);
-        QByteArray rtf = readAll(path);
+        QByteArray rtf = readFile(path);
         rtf.insert(rtf.lastIndexOf('}'), "\\par Signed off by the engineer");
-        QVERIFY(writeAll(path, rtf));
+        QVERIFY(writeFile(path, rtf));
         const QString typedOutside = outsidePlaces(RtfDocument(rtf));
 
         Tables::update(f->db(), Schema::table(QStringLiteral("POPTQ")),
@@ -590,10 +491,10 @@ private slots:
         const QString damaged =
             document ? attachments() + QStringLiteral("ABC_____/TQ 00012   (Query).DOC")
                      : templates() + QStringLiteral("TQ (QUERY).DOC");
-        QVERIFY(writeAll(damaged, content));
+        QVERIFY(writeFile(damaged, content));
         w().ui.expect(QDir::toNativeSeparators(damaged), Ui::Answer::Ok, QStringLiteral("Problem"));
         QVERIFY(!makeSheetDocument(context(), key, Layout::Query));
-        QCOMPARE(readAll(damaged), content);
+        QCOMPARE(readFile(damaged), content);
         QCOMPARE(filesBelow(data()).filter(QStringLiteral(".DOC")).size(), 1);
         QVERIFY(w().ui.openedWithDesktop.isEmpty());
     }
@@ -601,7 +502,7 @@ private slots:
     void documentThatCannotBeWritten() {
         const Key key = makeRegister();
         buildTypeTemplate();
-        QVERIFY(writeAll(data() + QStringLiteral("Attachments"), "a file, not a folder"));
+        QVERIFY(writeFile(data() + QStringLiteral("Attachments"), "a file, not a folder"));
         w().ui.expect(QStringLiteral("Failed to create Query File"), Ui::Answer::Ok,
                       QStringLiteral("Problem"));
         QVERIFY(!makeSheetDocument(context(), key, Layout::Query));
@@ -624,7 +525,7 @@ private slots:
     // LibreOffice shows the template and the filled document with their labels, values,
     // tables and footer.
     void libreOfficeShowsTheDocuments() {
-        const QString program = office();
+        const QString program = officeProgram();
         if (program.isEmpty())
             QSKIP("LibreOffice is not installed");
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -653,10 +554,10 @@ private slots:
 
         QTemporaryDir out;
         const QString profile = out.filePath(QStringLiteral("profile"));
-        const QString templatePdf =
-            toPdf(program, profile, typeTemplatePath(w().sv, key.type, Layout::Query), out.path());
+        const QString templatePdf = convertWithOffice(
+            program, profile, typeTemplatePath(w().sv, key.type, Layout::Query), "pdf", out.path());
         QVERIFY(!templatePdf.isEmpty());
-        const QString shownTemplate = pdfText(templatePdf);
+        const QString shownTemplate = pdfTextOnOneLine(templatePdf);
         QString missing;
         QVERIFY2(inOrder(shownTemplate,
                          {"Technical Query", "Originator:", "TQ No.:", "Issued by Originator:",
@@ -667,9 +568,10 @@ private slots:
                          &missing),
                  qPrintable(missing + QStringLiteral("\nin:\n") + shownTemplate));
 
-        const QString sheetPdf = toPdf(program, profile, sheetDocument(key), out.path());
+        const QString sheetPdf =
+            convertWithOffice(program, profile, sheetDocument(key), "pdf", out.path());
         QVERIFY(!sheetPdf.isEmpty());
-        const QString shownSheet = pdfText(sheetPdf);
+        const QString shownSheet = pdfTextOnOneLine(sheetPdf);
         QVERIFY2(inOrder(shownSheet,
                          {"Originator: ABC", "TQ No.: TQ ABQ00012", "Own Company Ltd",
                           "1 High St Town AB1 2CD", "Issued by Originator: 12/03/2024",

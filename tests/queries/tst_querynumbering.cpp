@@ -1,13 +1,17 @@
 #include "core/queries/querynumbering.h"
-#include "ui/queries/raisequeryscreen.h"
 #include "registerfixture.h"
+#include "ui/queries/raisequeryscreen.h"
 #include "ui/widgets/referencecombobox.h"
+#include "uiworkplace.h"
+#include "widgetsteps.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using QuerySheets::SheetKey;
@@ -46,7 +50,7 @@ private:
 
 private slots:
     void init() {
-        f = std::make_unique<RegisterFixture>();
+        f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
         f->addCompany("ABC", "AB");
         f->addCompany("NOPFX");
         f->addType("RFI");

@@ -1,19 +1,24 @@
+#include "base/errors.h"
+#include "core/queries/sheetlistmodel.h"
+#include "core/queries/sheetsave.h"
+#include "registerfixture.h"
 #include "storage/memotext.h"
 #include "ui/queries/querysheetsscreen.h"
 #include "ui/queries/raisequeryscreen.h"
-#include "core/queries/sheetlistmodel.h"
-#include "registerfixture.h"
-#include "base/errors.h"
 #include "ui/widgets/datefield.h"
 #include "ui/widgets/recordgrid.h"
 #include "ui/widgets/referencecombobox.h"
+#include "uiworkplace.h"
+#include "widgetsteps.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using QuerySheets::SheetKey;
@@ -58,7 +63,7 @@ private:
 
 private slots:
     void init() {
-        f = std::make_unique<RegisterFixture>();
+        f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
         f->addCompany("ABC", "AB", 7);
         f->addCompany("XYZ", "", 0);
         f->addType("RFI");
@@ -671,7 +676,7 @@ private slots:
         Record r(Schema::table("POPTQ"));
         r.set("MADEBY", "AAA").set("TYPE", "TQ").set("QUERYNO", "00001");
         Tables::insert(other.project(), r);
-        QuerySheets::save(other.project(), rfi1, {.details = "typed there"});
+        SheetSave::save(other.project(), rfi1, {.details = "typed there"});
         QuerySheets::setDealtWith(other.project(), tq2, true);
 
         // A refresh in edit mode keeps what was typed.
@@ -699,6 +704,35 @@ private slots:
         QCOMPARE(m->rowCount(), 4);
         QCOMPARE(s->currentSheet(), tq1);
         QCOMPARE(w<QTableView>(s.get(), "sheetList")->currentIndex().row(), 2);
+    }
+
+    void saveOfASheetDeletedElsewhere() {
+        // Another workstation deletes the sheet while it is edited here: the save says so and
+        // writes nothing, neither the sheet nor the originator's response days.
+        SharedValues otherValues = f->w->sv;
+        ScriptedUi otherUi;
+        AppContext other(otherValues, otherUi);
+        auto s = open();
+        s->showSheetOf(tq2);
+        button(s.get(), "editButton")->click();
+        w<QPlainTextEdit>(s.get(), "detailsEdit")->setPlainText("typed here");
+        date(s.get(), "dateRecd")->setDate(QDate(2024, 3, 4));
+        date(s.get(), "retnDate")->setDate(QDate(2024, 3, 20));
+        QuerySheets::remove(other.project(), tq2);
+        const qint64 sheets = f->count("POPTQ");
+
+        f->w->ui.expect("This sheet has been deleted by another user: nothing could be stored");
+        button(s.get(), "saveButton")->click();
+        QVERIFY2(f->w->ui.allMessagesShown(), qPrintable(f->w->ui.pendingMessages().join(u'|')));
+        QVERIFY(!QuerySheets::exists(f->db(), tq2));
+        QCOMPARE(f->count("POPTQ"), sheets);
+        QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 7);
+        // What was typed stays on the screen; abandoning it goes on with the sheet before.
+        QVERIFY(s->isEditing());
+        QCOMPARE(w<QPlainTextEdit>(s.get(), "detailsEdit")->toPlainText(),
+                 QStringLiteral("typed here"));
+        button(s.get(), "abandonButton")->click();
+        QCOMPARE(s->currentSheet(), tq1);
     }
 
     void emptyRegister() {

@@ -1,12 +1,14 @@
+#include "core/queries/recipients.h"
+#include "registerfixture.h"
 #include "storage/memotext.h"
 #include "ui/queries/addrecipientscreen.h"
 #include "ui/queries/commentsscreen.h"
 #include "ui/queries/querysheetsscreen.h"
-#include "core/queries/recipients.h"
-#include "registerfixture.h"
 #include "ui/widgets/recordgrid.h"
 #include "ui/widgets/referencecombobox.h"
+#include "uiworkplace.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using QuerySheets::SheetKey;
@@ -81,7 +84,7 @@ private:
 
 private slots:
     void init() {
-        f = std::make_unique<RegisterFixture>();
+        f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
         f->addCompany("ABC");
         f->addCompany("DEF");
         f->addType("TQ");
@@ -127,16 +130,11 @@ private slots:
         f->addRecipient(sheet, "A", "ABC");
         f->addRecipient(sheet, " ", "DEF");
         RecipientWorkLists lists;
-        qsizetype actionees = -1, further = -1;
-        f->w->ui.onScreen("TQSHEETS", [&](QDialog &d) {
-            actionees = lists.actionees.size();
-            further = lists.further.size();
-            static_cast<ScreenBase &>(d).closeButton()->click();
-            return 0;
-        });
-        f->w->ui.openScreen("TQSHEETS", {QVariant::fromValue(&lists)});
-        QCOMPARE(actionees, 1);
-        QCOMPARE(further, 1);
+        QuerySheetsScreen screen(*f->w->context, lists);
+        screen.show();
+        QCOMPARE(&screen.workLists(), &lists);
+        QCOMPARE(lists.actionees.size(), 1);
+        QCOMPARE(lists.further.size(), 1);
     }
 
     void firstLineOfTheComments_data() {

@@ -3,15 +3,17 @@
 
 #include "core/documents/querydocument.h"
 #include "core/documents/querytemplate.h"
+#include "officetools.h"
+#include "pdftools.h"
 #include "rtf/rtfdocument.h"
 #include "rtf/rtfwriter.h"
+#include "rtfplaces.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,82 +109,6 @@ QStringList bookmarkNames(const RtfDocument &document) {
     for (const RtfDocument::Bookmark &bookmark : document.bookmarks())
         names.append(bookmark.name);
     return names;
-}
-
-// The text of a filled place: from its bookmark up to the placeholder before the end bookmark.
-QString placeText(const RtfDocument &document, const QString &name) {
-    const int start = document.bookmarkStart(name);
-    const int end = document.bookmarkStart(QStringLiteral("End") + name);
-    if (start < 0 || end <= start)
-        return QStringLiteral("<no place>");
-    return document.text().mid(start, end - 1 - start);
-}
-
-// The text with every place cut out: what must not change when a document is filled.
-QString outsidePlaces(const RtfDocument &document) {
-    QString text = document.text();
-    QList<std::pair<int, int>> places;
-    for (const RtfDocument::Bookmark &bookmark : document.bookmarks()) {
-        if (bookmark.name.startsWith(u"END", Qt::CaseInsensitive))
-            continue;
-        const int end = document.bookmarkStart(QStringLiteral("End") + bookmark.name);
-        if (end > bookmark.position)
-            places.append({bookmark.position, end - 1});
-    }
-    std::sort(places.begin(), places.end());
-    for (auto it = places.crbegin(); it != places.crend(); ++it)
-        text.remove(it->first, it->second - it->first);
-    return text;
-}
-
-bool inOrder(const QString &text, const QStringList &pieces, QString *missing) {
-    qsizetype from = 0;
-    for (const QString &piece : pieces) {
-        const qsizetype at = text.indexOf(piece, from);
-        if (at < 0) {
-            *missing = piece;
-            return false;
-        }
-        from = at + piece.size();
-    }
-    return true;
-}
-
-QString office() {
-    for (const char *name : {"libreoffice", "soffice"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
-    }
-    return {};
-}
-
-// Converts with LibreOffice into `outDir`, with a profile of its own in `profile`.
-QString convert(const QString &program, const QString &profile, const QString &file,
-                const QString &format, const QString &outDir) {
-    QProcess process;
-    process.start(program, {QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(profile).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                            QStringLiteral("--outdir"), outDir, file});
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    const QString extension = format.section(u':', 0, 0);
-    const QString out = outDir + u'/' + QFileInfo(file).completeBaseName() + u'.' + extension;
-    return QFileInfo::exists(out) ? out : QString();
-}
-
-QString pdfText(const QString &pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{2006}]+"));
-    return text.replace(blanks, QStringLiteral(" "));
 }
 
 bool pdfShowsColour(const QString &pdf, const QString &dir, const QColor &colour) {
@@ -917,7 +843,7 @@ void TestRtfDocuments::fillsFileInPlace() {
 }
 
 void TestRtfDocuments::libreOfficeShowsDocuments() {
-    const QString program = office();
+    const QString program = officeProgram();
     if (program.isEmpty())
         QSKIP("LibreOffice is not installed");
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -934,9 +860,10 @@ void TestRtfDocuments::libreOfficeShowsDocuments() {
     QVERIFY(QueryDocument::fillFile(sheetPath, firstSheet(), &error));
 
     const QString profile = dir.filePath(QStringLiteral("profile"));
-    const QString templatePdf = convert(program, profile, templatePath, "pdf", dir.path());
+    const QString templatePdf =
+        convertWithOffice(program, profile, templatePath, "pdf", dir.path());
     QVERIFY(!templatePdf.isEmpty());
-    const QString shown = pdfText(templatePdf);
+    const QString shown = pdfTextOnOneLine(templatePdf);
     QString missing;
     QVERIFY2(inOrder(shown,
                      {"Technical Query", "Originator:", "TQ No.:", "Issued by Originator:",
@@ -948,9 +875,9 @@ void TestRtfDocuments::libreOfficeShowsDocuments() {
                      &missing),
              qPrintable(missing + QStringLiteral("\nin:\n") + shown));
 
-    const QString sheetPdf = convert(program, profile, sheetPath, "pdf", dir.path());
+    const QString sheetPdf = convertWithOffice(program, profile, sheetPath, "pdf", dir.path());
     QVERIFY(!sheetPdf.isEmpty());
-    const QString sheet = pdfText(sheetPdf);
+    const QString sheet = pdfTextOnOneLine(sheetPdf);
     QVERIFY2(inOrder(sheet,
                      {"Originator: ABC", "TQ No.: TQ ABC00012", "Own Company Ltd",
                       "1 High St Town AB1 2CD", "Issued by Originator: 12/03/2024", "MCI No.: M-1",
@@ -968,7 +895,7 @@ void TestRtfDocuments::libreOfficeShowsDocuments() {
 }
 
 void TestRtfDocuments::libreOfficeRoundTrip() {
-    const QString program = office();
+    const QString program = officeProgram();
     if (program.isEmpty())
         QSKIP("LibreOffice is not installed");
 
@@ -980,8 +907,8 @@ void TestRtfDocuments::libreOfficeRoundTrip() {
 
     // The template saved again by LibreOffice is filled like our own.
     QDir(dir.path()).mkdir(QStringLiteral("saved"));
-    const QString saved =
-        convert(program, profile, templatePath, "rtf", dir.filePath(QStringLiteral("saved")));
+    const QString saved = convertWithOffice(program, profile, templatePath, "rtf",
+                                            dir.filePath(QStringLiteral("saved")));
     QVERIFY(!saved.isEmpty());
     QFile savedFile(saved);
     QVERIFY(savedFile.open(QIODevice::ReadOnly));
@@ -1005,8 +932,8 @@ void TestRtfDocuments::libreOfficeRoundTrip() {
     filledFile.write(once.rtf);
     filledFile.close();
     QDir(dir.path()).mkdir(QStringLiteral("again"));
-    const QString again =
-        convert(program, profile, filledPath, "rtf", dir.filePath(QStringLiteral("again")));
+    const QString again = convertWithOffice(program, profile, filledPath, "rtf",
+                                            dir.filePath(QStringLiteral("again")));
     QVERIFY(!again.isEmpty());
     QFile againFile(again);
     QVERIFY(againFile.open(QIODevice::ReadOnly));
@@ -1030,9 +957,9 @@ void TestRtfDocuments::libreOfficeRoundTrip() {
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(twice.rtf);
         out.close();
-        const QString pdf = convert(program, profile, refilledPath, "pdf", dir.path());
+        const QString pdf = convertWithOffice(program, profile, refilledPath, "pdf", dir.path());
         QVERIFY(!pdf.isEmpty());
-        const QString shown = pdfText(pdf);
+        const QString shown = pdfTextOnOneLine(pdf);
         QString missing;
         QVERIFY2(inOrder(shown,
                          {"Originator: ABC", "Issued by Originator: 01/04/2024",

@@ -1,10 +1,10 @@
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
 #include "ui/querytypes/financiallabelsscreen.h"
 #include "ui/querytypes/narrativesscreen.h"
-#include "core/querytypes/querytypes.h"
 #include "ui/querytypes/querytypesscreen.h"
-#include "core/querytypes/typedefaults.h"
 #include "ui/widgets/recordgrid.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,7 +89,7 @@ class TestQueryTypeScreens : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     Database &db() { return w->context->project(); }
 
     void addTypes(const QStringList &codes) {
@@ -115,7 +115,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->makeProjectDatabase(w->dataFolder());
     }
     void cleanup() {

@@ -3,12 +3,12 @@
 // or opening the template.
 
 #include "core/documents/querydocumentflow.h"
-#include "rtf/rtfdocument.h"
 #include "core/querytypes/querytypes.h"
-#include "ui/querytypes/querytypesscreen.h"
 #include "core/querytypes/typedefaults.h"
+#include "rtf/rtfdocument.h"
+#include "ui/querytypes/querytypesscreen.h"
 #include "ui/widgets/recordgrid.h"
-#include "workplace.h"
+#include "uiworkplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ class TestTemplateButtons : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workplace> w;
+    std::unique_ptr<UiWorkplace> w;
     Database &db() { return w->context->project(); }
     QString templates() { return w->sv.datalocation + QStringLiteral("Templates/"); }
 
@@ -62,7 +62,7 @@ private:
 
 private slots:
     void init() {
-        w = std::make_unique<Workplace>();
+        w = std::make_unique<UiWorkplace>();
         w->makeProjectDatabase(w->dataFolder());
         for (const char *code : {"SI", "TQ"})
             QueryTypes::add(db(), QueryTypes::newType(QString::fromLatin1(code), QString()));

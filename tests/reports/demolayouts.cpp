@@ -1,24 +1,25 @@
 #include "demolayouts.h"
 
-#include "storage/record.h"
+#include "base/amounts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reporttable.h"
-#include "base/sharedvalues.h"
+#include "storage/record.h"
 
 ReportDocument DemoRegisterLayout::build(const ReportContext &context) const {
     ReportDocument doc(context.pageSetup);
     const qreal width = doc.contentWidth();
     ReportHeading heading;
     heading.logo = context.logo;
-    heading.topLine = context.values ? context.values->tq_label : QString();
-    heading.secondLine = context.values ? context.values->repttitle : QString();
+    heading.topLine = context.parameters.topLine;
+    heading.secondLine = context.parameters.secondLine;
     heading.rightText = QStringLiteral("As at 01/03/2024");
     doc.setPageHeader(ReportBands::pageHeader(heading, width));
     doc.setPageFooter(ReportBands::pageFooter(QStringLiteral("Demo register"), width));
 
     ReportTable table({{QStringLiteral("Ref"), 30},
                        {QStringLiteral("Details"), width - 60},
-                       {QStringLiteral("Amount"), 30, Qt::AlignRight, true, 2}});
+                       {QStringLiteral("Amount"), 30, Qt::AlignRight, true, 2}},
+                      Amounts::format);
     QString group;
     for (const Record &r : context.records) {
         if (r.trimmed(QStringLiteral("GROUP")) != group) {
@@ -27,8 +28,10 @@ ReportDocument DemoRegisterLayout::build(const ReportContext &context) const {
             group = r.trimmed(QStringLiteral("GROUP"));
             table.beginGroup(QStringLiteral("Group ") + group);
         }
+        const qint64 amount = r.number(QStringLiteral("AMOUNT"));
         table.addRow({r.trimmed(QStringLiteral("REF")), r.text(QStringLiteral("DETAILS")),
-                      formatUnits(r.number(QStringLiteral("AMOUNT")), 2)});
+                      Amounts::format(amount, 2)},
+                     {amount});
     }
     if (!group.isEmpty())
         table.endGroup(QStringLiteral("Subtotal ") + group);

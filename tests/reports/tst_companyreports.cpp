@@ -1,18 +1,17 @@
-#include "workplace.h"
+#include "uiworkplace.h"
 
-#include "ui/companies/companylabelsscreen.h"
+#include "pdftools.h"
 #include "reports/companylists.h"
+#include "storage/tables.h"
+#include "ui/companies/companylabelsscreen.h"
 #include "ui/companies/companylistsscreen.h"
 #include "ui/companies/companyscreen.h"
-#include "storage/tables.h"
 #include "ui/printing/reportpreviewscreen.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -31,17 +30,6 @@ void addCompany(Database &db, const QVariantMap &values) {
     for (auto it = values.begin(); it != values.end(); ++it)
         r.set(it.key(), it.value());
     Tables::insert(db, r);
-}
-
-QString pdfText(const QString &path) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 bool isPdf(const QString &path) {
@@ -102,14 +90,14 @@ private:
         return m_wp->root() + QStringLiteral("preview%1.pdf").arg(m_previews);
     }
 
-    std::unique_ptr<Workplace> m_wp;
+    std::unique_ptr<UiWorkplace> m_wp;
     PaginatedReport m_report;
     QString m_lastPdf;
     int m_previews = 0;
 };
 
 void TestCompanyReports::init() {
-    m_wp = std::make_unique<Workplace>();
+    m_wp = std::make_unique<UiWorkplace>();
     m_wp->makeProjectDatabase(m_wp->dataFolder());
     m_wp->sv.project = QStringLiteral("P100");
     m_wp->sv.projtitle = QStringLiteral("Riverside Hospital Extension");
@@ -235,9 +223,9 @@ void TestCompanyReports::wholeSheetAndBack() {
         QCOMPARE(elements.at(2).text, QStringLiteral("ST2 9ZZ"));
         QVERIFY(whole.labelRects.at(p).contains(elements.at(2).rect));
     }
-    const QString text = pdfText(m_lastPdf);
-    if (!text.isEmpty())
-        QCOMPARE(text.count(QStringLiteral("Buildco Services")), 14);
+    // The PDF shows the same labels (read where poppler-utils are installed).
+    if (!popplerTool(QStringLiteral("pdftotext")).isEmpty())
+        QCOMPARE(pdfText(m_lastPdf).count(QStringLiteral("Buildco Services")), 14);
 
     // Back to chosen labels: every box cleared and free; none ticked gives 14 empty labels.
     screen.selectedLabelsOption()->click();
@@ -317,11 +305,12 @@ void TestCompanyReports::summaryReport() {
     QVERIFY(!bodyText(m_report, QStringLiteral("________"), nullptr));
 
     QVERIFY(isPdf(m_lastPdf));
+    if (popplerTool(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF text is not checked");
     const QString text = pdfText(m_lastPdf);
-    if (!text.isEmpty()) {
-        QVERIFY(text.contains(QStringLiteral("Subcontractor 79")));
-        QVERIFY(text.contains(QStringLiteral("Page 1 of %1").arg(m_report.pageCount())));
-    }
+    QVERIFY2(text.contains(QStringLiteral("Subcontractor 79")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Page 1 of %1").arg(m_report.pageCount())),
+             qPrintable(text));
 }
 
 void TestCompanyReports::detailReport() {
@@ -364,9 +353,10 @@ void TestCompanyReports::detailReport() {
     QVERIFY(bodyText(m_report, QStringLiteral("(this project)"), nullptr));
     QVERIFY(bodyText(m_report, QStringLiteral("Hospital Road"), nullptr));
     QVERIFY(bodyText(m_report, QStringLiteral("4 companies"), nullptr));
+    if (popplerTool(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF text is not checked");
     const QString text = pdfText(m_lastPdf);
-    if (!text.isEmpty())
-        QVERIFY(text.contains(QStringLiteral("Riverside Industrial Estate")));
+    QVERIFY2(text.contains(QStringLiteral("Riverside Industrial Estate")), qPrintable(text));
 }
 
 void TestCompanyReports::printButtonLeadsToListsAndLabels() {

@@ -1,12 +1,16 @@
-#include "sheetfixture.h"
+#include "printedreport.h"
+#include "registerfixture.h"
+#include "uiworkplace.h"
 
 #include "core/querytypes/reporttitles.h"
-#include "ui/reports/daterangescreen.h"
-#include "ui/reports/registerreportscreen.h"
+#include "pdftools.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
 #include "reportwriter/reportpainter.h"
+#include "storage/memotext.h"
 #include "ui/printing/reportpreviewscreen.h"
+#include "ui/reports/daterangescreen.h"
+#include "ui/reports/registerreportscreen.h"
 #include "ui/widgets/datefield.h"
 #include "ui/widgets/referencecombobox.h"
 
@@ -15,10 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace RegisterSelection;
@@ -44,17 +46,6 @@ QStringList shortKeys(const QList<Record> &records) {
     for (const Record &r : records)
         keys << shortKey(r);
     return keys;
-}
-
-QString pdfText(const QString &path) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Types a reference into a reference box and leaves it.
@@ -106,75 +97,86 @@ private:
                         const QString &type = QStringLiteral("TQ"));
     void capturePreviews();
 
-    std::unique_ptr<SheetFixture> m_f;
+    std::unique_ptr<RegisterFixture> m_f;
+    // What run() hands the layout besides the type and the printing date.
+    ReportParameters m_parameters;
     PaginatedReport m_report;
+    // The parameters of the job the last preview showed.
+    ReportParameters m_shownParameters;
     QString m_messageAtPreview;
     int m_previews = 0;
 };
 
 void TestRegisterReports::init() {
-    m_f = std::make_unique<SheetFixture>();
-    SheetFixture &f = *m_f;
-    f.addCompany(QStringLiteral("ACME"), QStringLiteral("Acme Builders Ltd"),
-                 QStringLiteral("ACM"));
-    f.addCompany(QStringLiteral("ACMEBLD"), QStringLiteral("Acme Building Services"),
-                 QStringLiteral("ABS"));
-    f.addCompany(QStringLiteral("BUILDCO"), QStringLiteral("Buildco Services"),
-                 QStringLiteral("BCO"));
-    f.addCompany(QStringLiteral("ZED"), QStringLiteral("Zed Architects"));
-    f.addType(
-        QStringLiteral("TQ"), QStringLiteral("Technical Query"), SheetFixture::queryLabels(),
+    m_f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
+    m_parameters = {};
+    m_shownParameters = {};
+    RegisterFixture &f = *m_f;
+    f.nameProject(QStringLiteral("P100"), QStringLiteral("Riverside Hospital Extension"));
+    f.addCompany(QStringLiteral("ACME"), QStringLiteral("ACM"), 0,
+                 QStringLiteral("Acme Builders Ltd"));
+    f.addCompany(QStringLiteral("ACMEBLD"), QStringLiteral("ABS"), 0,
+                 QStringLiteral("Acme Building Services"));
+    f.addCompany(QStringLiteral("BUILDCO"), QStringLiteral("BCO"), 0,
+                 QStringLiteral("Buildco Services"));
+    f.addCompany(QStringLiteral("ZED"), {}, 0, QStringLiteral("Zed Architects"));
+    f.addTypeWithLabels(
+        QStringLiteral("TQ"), QStringLiteral("Technical Query"), RegisterFixture::queryLabels(),
         {QStringLiteral("SDATERECD"), QStringLiteral("SRETNDATE"), QStringLiteral("SACTIONEE")});
-    QMap<QString, QString> cvi = SheetFixture::queryLabels();
+    QMap<QString, QString> cvi = RegisterFixture::queryLabels();
     cvi[QStringLiteral("RETURNDATE")] = QString();
     cvi[QStringLiteral("ACTIONBY")] = QString();
     cvi[QStringLiteral("QUERYNO")] = QStringLiteral("CVI No.");
-    f.addType(QStringLiteral("CVI"), QStringLiteral("Confirm. Verbal Instruction"), cvi);
+    f.addTypeWithLabels(QStringLiteral("CVI"), QStringLiteral("Confirm. Verbal Instruction"), cvi);
 
     using F = QMap<QString, QVariant>;
-    f.addSheet("ACME", "TQ", "00001",
-               F{{"DATERECD", march(1)},
-                 {"ISSUDATE", march(1)},
-                 {"RETNDATE", march(8)},
-                 {"MCINO", "M-101"},
-                 {"DETAILS", "Fire stopping at grid line 4"},
-                 {"VALUEEST", qint64(125000)},
-                 {"VALUESTATU", "E"},
-                 {"COSTEST", qint64(80000)},
-                 {"COSTSTATUS", "S"}});
-    f.addSheet("ACME", "TQ", "00002",
-               F{{"DATERECD", march(6)},
-                 {"RETNDATE", march(15)},
-                 {"DETAILS", "Mr O'Brien asks for the slab opening"},
-                 {"VALUEEST", qint64(50050)},
-                 {"VALUESTATU", "A"},
-                 {"COSTAGR", qint64(100000)}});
-    f.addSheet("ACME", "TQ", "00003", F{{"FURTHER", "Ductwork clash to be resolved"}});
-    f.addSheet("ACME", "TQ", "00004",
-               F{{"DATERECD", march(4)}, {"RETNDATE", march(10)}, {"RETEDATE", march(12)}});
-    f.addSheet("ACME", "TQ", "00005",
-               F{{"DATERECD", march(5)},
-                 {"RETNDATE", march(11)},
-                 {"RETEDATE", march(12)},
-                 {"RETURNDATE", march(14)}});
-    f.addSheet("ACME", "TQ", "00006",
-               F{{"DATERECD", march(7)}, {"RETNDATE", march(11)}, {"RETEDATE", march(20)}});
-    f.addSheet("ACME", "TQ", "00007",
-               F{{"DATERECD", march(11)},
-                 {"RETNDATE", march(12)},
-                 {"RETEDATE", march(12)},
-                 {"RETURNDATE", march(18)}});
-    f.addSheet("ACMEBLD", "TQ", "00001", F{{"DATERECD", march(2)}, {"RETNDATE", march(5)}});
-    f.addSheet("ACME", "CVI", "00001", F{{"RETEDATE", march(12)}, {"RETURNDATE", march(13)}});
-    f.addSheet("ACME", "CVI", "00002");
+    f.addSheetPlainText("ACME", "TQ", "00001",
+                        F{{"DATERECD", march(1)},
+                          {"ISSUDATE", march(1)},
+                          {"RETNDATE", march(8)},
+                          {"MCINO", "M-101"},
+                          {"DETAILS", "Fire stopping at grid line 4"},
+                          {"VALUEEST", qint64(125000)},
+                          {"VALUESTATU", "E"},
+                          {"COSTEST", qint64(80000)},
+                          {"COSTSTATUS", "S"}});
+    f.addSheetPlainText("ACME", "TQ", "00002",
+                        F{{"DATERECD", march(6)},
+                          {"RETNDATE", march(15)},
+                          {"DETAILS", "Mr O'Brien asks for the slab opening"},
+                          {"VALUEEST", qint64(50050)},
+                          {"VALUESTATU", "A"},
+                          {"COSTAGR", qint64(100000)}});
+    f.addSheetPlainText("ACME", "TQ", "00003", F{{"FURTHER", "Ductwork clash to be resolved"}});
+    f.addSheetPlainText(
+        "ACME", "TQ", "00004",
+        F{{"DATERECD", march(4)}, {"RETNDATE", march(10)}, {"RETEDATE", march(12)}});
+    f.addSheetPlainText("ACME", "TQ", "00005",
+                        F{{"DATERECD", march(5)},
+                          {"RETNDATE", march(11)},
+                          {"RETEDATE", march(12)},
+                          {"RETURNDATE", march(14)}});
+    f.addSheetPlainText(
+        "ACME", "TQ", "00006",
+        F{{"DATERECD", march(7)}, {"RETNDATE", march(11)}, {"RETEDATE", march(20)}});
+    f.addSheetPlainText("ACME", "TQ", "00007",
+                        F{{"DATERECD", march(11)},
+                          {"RETNDATE", march(12)},
+                          {"RETEDATE", march(12)},
+                          {"RETURNDATE", march(18)}});
+    f.addSheetPlainText("ACMEBLD", "TQ", "00001",
+                        F{{"DATERECD", march(2)}, {"RETNDATE", march(5)}});
+    f.addSheetPlainText("ACME", "CVI", "00001",
+                        F{{"RETEDATE", march(12)}, {"RETURNDATE", march(13)}});
+    f.addSheetPlainText("ACME", "CVI", "00002");
 
-    const auto s1 = SheetFixture::key("ACME", "TQ", "00001");
-    f.addRecipient(s1, "A", "BUILDCO");
-    f.addRecipient(s1, "A", "ZED", true, QStringLiteral("Checked on site"));
-    f.addRecipient(s1, " ", "ACMEBLD");
-    f.addRecipient(SheetFixture::key("ACME", "TQ", "00002"), "A", "BUILDCO", true);
-    f.addRecipient(SheetFixture::key("ACME", "TQ", "00003"), "A", "ZED");
-    f.addRecipient(SheetFixture::key("ACME", "TQ", "00004"), " ", "BUILDCO");
+    const auto s1 = RegisterFixture::key("ACME", "TQ", "00001");
+    f.addRecipientPlainText(s1, "A", "BUILDCO");
+    f.addRecipientPlainText(s1, "A", "ZED", true, QStringLiteral("Checked on site"));
+    f.addRecipientPlainText(s1, " ", "ACMEBLD");
+    f.addRecipientPlainText(RegisterFixture::key("ACME", "TQ", "00002"), "A", "BUILDCO", true);
+    f.addRecipientPlainText(RegisterFixture::key("ACME", "TQ", "00003"), "A", "ZED");
+    f.addRecipientPlainText(RegisterFixture::key("ACME", "TQ", "00004"), " ", "BUILDCO");
 
     f.w->sv.date = asAt;
     m_previews = 0;
@@ -202,8 +204,9 @@ PaginatedReport TestRegisterReports::run(const QString &layout, const QList<Reco
     context.values = &m_f->w->sv;
     context.database = &m_f->db();
     context.records = records;
-    context.parameters.insert(QStringLiteral("type"), type);
-    context.parameters.insert(QStringLiteral("printed"), march(16));
+    context.parameters = m_parameters;
+    context.parameters.type = type;
+    context.parameters.printed = march(16);
     return ReportJob::named(layout, context).paginate();
 }
 
@@ -212,6 +215,7 @@ void TestRegisterReports::capturePreviews() {
         auto &preview = static_cast<ReportPreviewScreen &>(dialog);
         ++m_previews;
         m_report = preview.currentReport();
+        m_shownParameters = preview.job().context().parameters;
         auto *screen = qobject_cast<ScreenBase *>(dialog.parentWidget());
         m_messageAtPreview = screen ? screen->messageLine()->text() : QString();
         return 0;
@@ -381,7 +385,7 @@ void TestRegisterReports::selection() {
     c.details = texts.at(2);
     c.further = texts.at(3);
     c.excludeDealtWith = exclude;
-    const Result result = compile(m_f->db(), c);
+    const Result result = selectSheets(m_f->db(), c);
     QVERIFY(!result.stopped);
     QCOMPARE(shortKeys(result.records), expected);
 }
@@ -394,9 +398,10 @@ void TestRegisterReports::searchTextsAsStored() {
     QVERIFY(storedTextContains(QStringLiteral("anything"), storedSearchText({})));
 
     // The copy is the whole stored record, memo texts as stored.
-    const Result result = compile(m_f->db(), criteriaFor(Criterion::AllRecords));
+    const Result result = selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords));
     const Record &first = result.records.first();
-    const Record stored = *QuerySheets::read(m_f->db(), SheetFixture::key("ACME", "TQ", "00001"));
+    const Record stored =
+        *QuerySheets::read(m_f->db(), RegisterFixture::key("ACME", "TQ", "00001"));
     QCOMPARE(first.values(), stored.values());
     QCOMPARE(first.text(QStringLiteral("DETAILS")), encodeText("Fire stopping at grid line 4"));
 }
@@ -405,7 +410,7 @@ void TestRegisterReports::walkReportsEachSheetAndStops() {
     QStringList walked;
     Criteria c = criteriaFor(Criterion::AllRecords);
     c.originator = QStringLiteral("ACME");
-    Result result = compile(m_f->db(), c, [&](const QString &madeby, const QString &queryno) {
+    Result result = selectSheets(m_f->db(), c, [&](const QString &madeby, const QString &queryno) {
         walked << madeby + queryno;
         return true;
     });
@@ -414,7 +419,7 @@ void TestRegisterReports::walkReportsEachSheetAndStops() {
     QCOMPARE(walked.first(), QStringLiteral("ACME    00001   "));
 
     walked.clear();
-    result = compile(m_f->db(), c, [&](const QString &madeby, const QString &queryno) {
+    result = selectSheets(m_f->db(), c, [&](const QString &madeby, const QString &queryno) {
         walked << madeby + queryno;
         return walked.size() < 3;
     });
@@ -521,7 +526,7 @@ void TestRegisterReports::manualOptionsClearTheCriterion() {
     capturePreviews();
     QTest::mouseClick(screen.previewButton(), Qt::LeftButton);
     QCOMPARE(m_previews, 1);
-    QCOMPARE(m_f->w->sv.repttitle, QStringLiteral("Hand-picked"));
+    QCOMPARE(m_shownParameters.secondLine, QStringLiteral("Hand-picked"));
     QCOMPARE(Tables::count(m_f->db(), Schema::table(QStringLiteral("POPTQTIT"))), 0);
 }
 
@@ -584,7 +589,7 @@ void TestRegisterReports::rangesAndBoldCaptions() {
     QCOMPARE(sv.daterecdfm, march(4));
     QVERIFY(screen.rangeButton(0)->font().bold());
     QCOMPARE(screen.criteria().dates[0].from, march(4));
-    QCOMPARE(shortKeys(compile(m_f->db(), screen.criteria()).records),
+    QCOMPARE(shortKeys(selectSheets(m_f->db(), screen.criteria()).records),
              (QStringList{"ACME TQ 00002", "ACME TQ 00003", "ACME TQ 00004", "ACME TQ 00005"}));
 
     // A text that is no date is refused; clearing both ends makes the caption plain again.
@@ -680,10 +685,12 @@ void TestRegisterReports::previewCompilesAndStoresTheTitle() {
     QCOMPARE(shortKeys(screen.workTable()), (QStringList{"ACME TQ 00001", "ACME TQ 00002"}));
     const SharedValues &sv = m_f->w->sv;
     QCOMPARE(sv.date, march(14));
-    QCOMPARE(sv.tq_label, QStringLiteral("TQ Register"));
-    QCOMPARE(sv.repttitle, QStringLiteral("Awaiting response"));
-    QVERIFY(sv.detlflg);
-    QVERIFY(!sv.excldealtwith);
+    QCOMPARE(m_shownParameters.topLine, QStringLiteral("TQ Register"));
+    QCOMPARE(m_shownParameters.secondLine, QStringLiteral("Awaiting response"));
+    QVERIFY(m_shownParameters.fullForm);
+    QVERIFY(!m_shownParameters.excludeDealtWith);
+    QCOMPARE(m_shownParameters.type, QStringLiteral("TQ "));
+    QCOMPARE(m_shownParameters.originator, QStringLiteral("ACME"));
     QCOMPARE(QueryTypes::reportTitle(m_f->db(), QStringLiteral("TQ"), u'C'),
              QStringLiteral("Awaiting response"));
     QCOMPARE(m_report.title, QStringLiteral("TQ Register - Awaiting response"));
@@ -698,8 +705,8 @@ void TestRegisterReports::previewCompilesAndStoresTheTitle() {
     QTest::mouseClick(screen.previewButton(), Qt::LeftButton);
     QCOMPARE(m_previews, 2);
     QCOMPARE(m_messageAtPreview, QStringLiteral("Extracted:         1 Records"));
-    QVERIFY(!sv.detlflg);
-    QVERIFY(sv.excldealtwith);
+    QVERIFY(!m_shownParameters.fullForm);
+    QVERIFY(m_shownParameters.excludeDealtWith);
     QVERIFY(!Printed::find(m_report, QStringLiteral("Fire stopping at grid line 4")));
     QCOMPARE(Tables::count(m_f->db(), Schema::table(QStringLiteral("POPTQTIT"))), 1);
 }
@@ -713,7 +720,6 @@ void TestRegisterReports::emptyTypeProducesNothing() {
     QTest::mouseClick(screen.printButton(), Qt::LeftButton);
     QCOMPARE(m_previews, 0);
     QVERIFY(m_f->w->ui.screensOpened.isEmpty());
-    QCOMPARE(m_f->w->sv.tq_label, QStringLiteral("Nothing"));
     QCOMPARE(screen.messageLine()->text(), QString());
     QCOMPARE(Tables::count(m_f->db(), Schema::table(QStringLiteral("POPTQTIT"))), 0);
 }
@@ -795,11 +801,11 @@ void TestRegisterReports::badAsAtDateIsRefused() {
 }
 
 void TestRegisterReports::simpleLayout() {
-    SharedValues &sv = m_f->w->sv;
-    sv.detlflg = false;
-    sv.tq_label = QStringLiteral("Technical Query");
-    sv.repttitle = QStringLiteral("All Records Selected");
-    const QList<Record> records = compile(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    m_parameters.fullForm = false;
+    m_parameters.topLine = QStringLiteral("Technical Query");
+    m_parameters.secondLine = QStringLiteral("All Records Selected");
+    const QList<Record> records =
+        selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
     const PaginatedReport report = run(QStringLiteral("PRNQSHT"), records);
     QCOMPARE(report.pageCount(), 1);
     QCOMPARE(report.orientation, QPageLayout::Landscape);
@@ -848,9 +854,9 @@ void TestRegisterReports::simpleLayout() {
                                                       {" BUILDCO", "Action By"}};
     for (const auto &[text, heading] : cells) {
         const ReportElement *e = nullptr;
-        for (const ReportElement &run : Printed::bodyTexts(report)) {
-            if (run.text == text && Printed::onOneLine(&run, ref))
-                e = &run;
+        for (const ReportElement *run : Printed::bodyTexts(report)) {
+            if (run->text == text && Printed::onOneLine(run, ref))
+                e = run;
         }
         QVERIFY2(e, qPrintable(text));
         const ReportElement *h = Printed::heading(report, heading);
@@ -878,14 +884,14 @@ void TestRegisterReports::simpleLayout() {
     QVERIFY(summary);
     for (const auto &[word, count] : counts) {
         const ReportElement *w = nullptr;
-        for (const ReportElement &run : Printed::bodyTexts(report)) {
-            if (run.text == word && run.rect.top() > summary->rect.top())
-                w = &run;
+        for (const ReportElement *run : Printed::bodyTexts(report)) {
+            if (run->text == word && run->rect.top() > summary->rect.top())
+                w = run;
         }
         QVERIFY2(w, qPrintable(word));
         bool found = false;
-        for (const ReportElement &run : Printed::bodyTexts(report))
-            found |= run.text == count && Printed::onOneLine(&run, w);
+        for (const ReportElement *run : Printed::bodyTexts(report))
+            found |= run->text == count && Printed::onOneLine(run, w);
         QVERIFY2(found, qPrintable(word));
     }
     QVERIFY(Printed::find(report, QStringLiteral("* the recipient has dealt with the sheet")));
@@ -893,16 +899,18 @@ void TestRegisterReports::simpleLayout() {
     // The PDF carries the same text.
     const QString path = m_f->w->root() + QStringLiteral("register.pdf");
     QVERIFY(ReportPainter::writePdf(report, path));
+    if (popplerTool(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF text is not checked");
     const QString text = pdfText(path);
-    if (!text.isEmpty()) {
-        QVERIFY(text.contains(QStringLiteral("ACM00007")));
-        QVERIFY(text.contains(QStringLiteral("Overdue Return to Orig.")));
-    }
+    QVERIFY2(!text.isEmpty(), "pdftotext read no text from the register's PDF");
+    QVERIFY2(text.contains(QStringLiteral("ACM00007")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Overdue Return to Orig.")), qPrintable(text));
 }
 
 void TestRegisterReports::fullLayout() {
-    m_f->w->sv.detlflg = true;
-    const QList<Record> records = compile(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    m_parameters.fullForm = true;
+    const QList<Record> records =
+        selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
     const PaginatedReport report = run(QStringLiteral("PRNQSHT"), records);
     for (const QString &h :
          {QStringLiteral("MCI No."), QStringLiteral("Issued to Actionee"),
@@ -936,8 +944,9 @@ void TestRegisterReports::fullLayout() {
 }
 
 void TestRegisterReports::dealtWithActioneesLeftOut() {
-    m_f->w->sv.excldealtwith = true;
-    const QList<Record> records = compile(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    m_parameters.excludeDealtWith = true;
+    const QList<Record> records =
+        selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
     const PaginatedReport report = run(QStringLiteral("PRNQSHT"), records);
     QVERIFY(Printed::find(report, QStringLiteral(" BUILDCO")));
     QVERIFY(!Printed::find(report, QStringLiteral("*ZED")));
@@ -946,10 +955,11 @@ void TestRegisterReports::dealtWithActioneesLeftOut() {
 
 void TestRegisterReports::longRegisterRepeatsItsHeadings() {
     for (int i = 10; i < 90; ++i) {
-        m_f->addSheet("ZED", "TQ", QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')),
-                      {{"RETNDATE", march(1)}});
+        m_f->addSheetPlainText("ZED", "TQ", QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')),
+                               {{"RETNDATE", march(1)}});
     }
-    const QList<Record> records = compile(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    const QList<Record> records =
+        selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
     QCOMPARE(records.size(), 88);
     const PaginatedReport report = run(QStringLiteral("PRNQSHT"), records);
     QVERIFY(report.pageCount() >= 2);
@@ -1014,8 +1024,9 @@ void TestRegisterReports::financialLayouts() {
     Tables::update(m_f->db(), Schema::table(QStringLiteral("POPTQTYP")),
                    {{QStringLiteral("COSTSUB"), QString()}}, QStringLiteral("WHERE CODE = ?"),
                    {QStringLiteral("TQ ")});
-    m_f->w->sv.detlflg = true;
-    const QList<Record> records = compile(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    m_parameters.fullForm = true;
+    const QList<Record> records =
+        selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
     const PaginatedReport report = run(layout, records);
     QCOMPARE(report.orientation, QPageLayout::Landscape);
     const ReportElement *previous = nullptr;
@@ -1031,8 +1042,8 @@ void TestRegisterReports::financialLayouts() {
     const ReportElement *first = Printed::find(report, firstRow.first());
     for (const QString &cell : firstRow.mid(1)) {
         bool found = false;
-        for (const ReportElement &e : Printed::bodyTexts(report))
-            found |= e.text.startsWith(cell) && Printed::onOneLine(&e, first) && !e.style.bold;
+        for (const ReportElement *e : Printed::bodyTexts(report))
+            found |= e->text.startsWith(cell) && Printed::onOneLine(e, first) && !e->style.bold;
         QVERIFY2(found, qPrintable(cell));
     }
     // The totals row closes the table, each total under its column.
@@ -1041,8 +1052,8 @@ void TestRegisterReports::financialLayouts() {
     QVERIFY(label->rect.top() > Printed::find(report, QStringLiteral("ABS00001"))->rect.top());
     for (const QString &total : totals.mid(1)) {
         bool found = false;
-        for (const ReportElement &e : Printed::bodyTexts(report))
-            found |= e.text == total && Printed::onOneLine(&e, label) && e.style.bold;
+        for (const ReportElement *e : Printed::bodyTexts(report))
+            found |= e->text == total && Printed::onOneLine(e, label) && e->style.bold;
         QVERIFY2(found, qPrintable(total));
     }
 }

@@ -1,16 +1,22 @@
 #include "demolayouts.h"
-#include "scriptedui.h"
+#include "scriptedscreenui.h"
 
-#include "storage/record.h"
-#include "reportwriter/reportbands.h"
+#include "base/amounts.h"
+#include "base/errors.h"
+#include "base/sharedvalues.h"
+#include "pdftools.h"
+#include "reports/companylists.h"
+#include "reports/registerselection.h"
 #include "reports/reportjob.h"
+#include "reports/reportlayoutregistry.h"
+#include "reports/sheetprinting.h"
+#include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
 #include "reportwriter/reportpaginator.h"
 #include "reportwriter/reportpainter.h"
-#include "ui/printing/reportpreviewscreen.h"
 #include "reportwriter/reporttable.h"
-#include "base/errors.h"
-#include "base/sharedvalues.h"
+#include "storage/record.h"
+#include "ui/printing/reportpreviewscreen.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 
 namespace {
@@ -129,6 +136,21 @@ QString runTool(const QString &tool, const QStringList &args) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The most times that one font is embedded in a PDF file, as pdffonts lists them.
+int mostCopiesOfAFont(const QString &path) {
+    QMap<QString, int> copies;
+    const QStringList lines = runTool(popplerTool(QStringLiteral("pdffonts")), {path}).split(u'\n');
+    for (const QString &line : lines.mid(2)) { // below the heading and its rule
+        const QString name = line.section(u' ', 0, 0);
+        if (!name.isEmpty())
+            ++copies[name];
+    }
+    int most = 0;
+    for (int count : copies)
+        most = qMax(most, count);
+    return most;
+}
+
 std::shared_ptr<ReportLayout> demoLayout() {
     return std::make_shared<DemoRegisterLayout>();
 }
@@ -162,8 +184,10 @@ private slots:
     void labelPositions_data();
     void labelPositions();
     void labelSheetsAndOverflow();
+    void screensNameRegisteredLayouts();
     void registry();
     void pdfHasRightPageCount();
+    void pdfTextWithPoppler_data();
     void pdfTextWithPoppler();
     void pdfToUnwritablePath();
     void printerFailuresAreDistinct_data();
@@ -302,10 +326,10 @@ void TestReportWriter::tallRowIsSplitBetweenLines() {
 }
 
 void TestReportWriter::pageNumbersAndHeader() {
-    m_values.tq_label = QStringLiteral("Technical Query Register");
-    m_values.repttitle = QStringLiteral("All Records Selected");
     ReportContext context;
     context.values = &m_values;
+    context.parameters.topLine = QStringLiteral("Technical Query Register");
+    context.parameters.secondLine = QStringLiteral("All Records Selected");
     context.records = demoRecords(60);
     context.logo = pngLogo();
     const PaginatedReport report = ReportJob(demoLayout(), context).paginate();
@@ -314,8 +338,8 @@ void TestReportWriter::pageNumbersAndHeader() {
     for (const ReportPage &page : report.pages) {
         const QStringList texts = page.texts();
         QVERIFY(texts.contains(QStringLiteral("Page %1 of %2").arg(page.number).arg(total)));
-        QVERIFY(texts.contains(m_values.tq_label));
-        QVERIFY(texts.contains(m_values.repttitle));
+        QVERIFY(texts.contains(context.parameters.topLine));
+        QVERIFY(texts.contains(context.parameters.secondLine));
         QVERIFY(texts.contains(QStringLiteral("As at 01/03/2024")));
         int logos = 0;
         for (const ReportElement &e : page.elements) {
@@ -328,7 +352,7 @@ void TestReportWriter::pageNumbersAndHeader() {
         }
         QCOMPARE(logos, 1);
         // Header above the body, footer below it.
-        QVERIFY(page.findText(m_values.tq_label)->rect.bottom() <= page.bodyRect.top());
+        QVERIFY(page.findText(context.parameters.topLine)->rect.bottom() <= page.bodyRect.top());
         QVERIFY(page.findText(QStringLiteral("Page "))->rect.top() >= page.bodyRect.bottom());
     }
     // Summary closes the report on the last page.
@@ -340,7 +364,7 @@ void TestReportWriter::pageNumbersAndHeader() {
         const PaginatedReport plain = ReportJob(demoLayout(), context).paginate();
         for (const ReportElement &e : plain.pages.first().elements)
             QVERIFY(e.kind != ReportElement::Kind::Image);
-        QVERIFY(plain.pages.first().texts().contains(m_values.tq_label));
+        QVERIFY(plain.pages.first().texts().contains(context.parameters.topLine));
     }
 
     // A report without records is one page, "Page 1 of 1".
@@ -355,20 +379,22 @@ void TestReportWriter::tableRepeatsHeadingAndTotals() {
     ReportTable table({{QStringLiteral("Ref"), 30},
                        {QStringLiteral("Text"), 100},
                        {QStringLiteral("Cost"), 25, Qt::AlignRight, true, 2},
-                       {QStringLiteral("Days"), 20, Qt::AlignRight, true, 0}});
+                       {QStringLiteral("Days"), 20, Qt::AlignRight, true, 0}},
+                      Amounts::format);
     qint64 expected = 0;
     for (int g = 0; g < 3; ++g) {
         table.beginGroup(QStringLiteral("Originator %1").arg(g));
         for (int i = 0; i < 30; ++i) {
             const qint64 units = (g * 100 + i) * 25 - 700;
             expected += units;
-            QVERIFY(table.addRow({QStringLiteral("R%1-%2").arg(g).arg(i), words(i % 25),
-                                  formatUnits(units, 2), QString::number(i)}));
+            table.addRow({QStringLiteral("R%1-%2").arg(g).arg(i), words(i % 25),
+                          Amounts::format(units, 2), QString::number(i)},
+                         {units, i});
         }
         table.endGroup(QStringLiteral("Subtotal %1").arg(g));
     }
-    QVERIFY(!table.addRow({QStringLiteral("bad"), {}, QStringLiteral("12.345"), {}}));
-    QVERIFY(table.addRow({QStringLiteral("thousands"), {}, QStringLiteral("1,000.50"), {}}));
+    // The totals add up the amounts given, not the cells' text; a missing amount adds nothing.
+    table.addRow({QStringLiteral("as shown"), {}, QStringLiteral("about 1,000"), {}}, {100050});
     expected += 100050;
     QCOMPARE(table.total(2), expected);
     QCOMPARE(table.total(3), qint64(3 * 435));
@@ -388,13 +414,13 @@ void TestReportWriter::tableRepeatsHeadingAndTotals() {
     for (const ReportPage &page : report.pages)
         all << page.texts();
     QVERIFY(all.contains(QStringLiteral("Subtotal 1")));
-    QVERIFY(all.contains(formatUnits(expected, 2)));
+    QVERIFY(all.contains(Amounts::format(expected, 2)));
     QVERIFY(all.contains(QStringLiteral("1305")));
-    QCOMPARE(
-        report.pages.last().texts().mid(report.pages.last().texts().size() - 3),
-        (QStringList{QStringLiteral("Totals"), formatUnits(expected, 2), QStringLiteral("1305")}));
+    QCOMPARE(report.pages.last().texts().mid(report.pages.last().texts().size() - 3),
+             (QStringList{QStringLiteral("Totals"), Amounts::format(expected, 2),
+                          QStringLiteral("1305")}));
     // Totals are right-aligned in their column.
-    const ReportElement *cost = report.pages.last().findText(formatUnits(expected, 2));
+    const ReportElement *cost = report.pages.last().findText(Amounts::format(expected, 2));
     QCOMPARE(cost->style.alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QVERIFY(qAbs(cost->rect.right() - (doc.pageSetup().margins.left() + 155 - 1)) < tolerance);
 }
@@ -550,11 +576,27 @@ void TestReportWriter::labelSheetsAndOverflow() {
     QVERIFY(lines > 2 && lines < 31);
 }
 
-void TestReportWriter::registry() {
-    QCOMPARE(ReportLayoutRegistry::programLayoutNames(),
-             (QStringList{"PRNQSHT", "PRNFININT", "PRNFINEXT", "PRNFINVAL", "PRNQSHEET", "PRNINSTR",
-                          "COMPANY", "COMPDETL", "LABELS"}));
+void TestReportWriter::screensNameRegisteredLayouts() {
+    // The names the register report, the sheet print and the company screens hand to their
+    // report jobs.
+    QStringList names;
+    for (int columns = 0; columns < RegisterSelection::reportColumnsCount; ++columns)
+        names << RegisterSelection::layoutName(RegisterSelection::ReportColumns(columns));
+    for (int c = int(SheetPrinting::Choice::ReportQuery);
+         c <= int(SheetPrinting::Choice::DocumentInstruction); ++c) {
+        if (!SheetPrinting::isDocument(SheetPrinting::Choice(c)))
+            names << SheetPrinting::layoutName(SheetPrinting::Choice(c));
+    }
+    names << CompanyLists::summaryLayout << CompanyLists::detailLayout << CompanyLists::labelLayout;
+    QCOMPARE(names.size(), 10);
+    const ReportLayoutRegistry &registry = ReportLayoutRegistry::standard();
+    for (const QString &name : names) {
+        QVERIFY2(registry.contains(name), qPrintable(name));
+        QCOMPARE(registry.create(name)->name(), name);
+    }
+}
 
+void TestReportWriter::registry() {
     ReportLayoutRegistry registry;
     registry.add<DemoRegisterLayout>(QStringLiteral("Demo"));
     registry.add(QStringLiteral("LABELS"), [] { return std::make_unique<DemoLabelLayout>(); });
@@ -586,33 +628,61 @@ void TestReportWriter::pdfHasRightPageCount() {
     }
 }
 
+void TestReportWriter::pdfTextWithPoppler_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("one part") << 45 << false;
+    // Long enough (over 400 pages) that the PDF is written in parts on several threads and the
+    // parts are joined.
+    QTest::newRow("parts joined") << 9000 << true;
+}
+
 void TestReportWriter::pdfTextWithPoppler() {
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdfinfo.isEmpty() || pdftotext.isEmpty())
-        QSKIP("poppler-utils (pdfinfo, pdftotext) not installed");
+    QFETCH(int, records);
+    QFETCH(bool, inParts);
+    const QString pdfinfo = popplerTool(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty() || popplerTool(QStringLiteral("pdftotext")).isEmpty() ||
+        popplerTool(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler-utils (pdfinfo, pdftotext, pdffonts) are not installed: the PDF is not "
+              "read back");
+    if (inParts && QThread::idealThreadCount() < 2)
+        QSKIP("this computer runs one thread at a time: a PDF is written in one part");
 
     ReportContext context;
     context.values = &m_values;
-    context.records = demoRecords(45);
+    context.records = demoRecords(records);
     const PaginatedReport report = ReportJob(demoLayout(), context).paginate();
-    const QString path = m_dir.filePath(QStringLiteral("poppler.pdf"));
-    QVERIFY(ReportPainter::writePdf(report, path));
+    const int pages = report.pageCount();
+    QVERIFY2(!inParts || pages >= 400, qPrintable(QString::number(pages)));
+    const QString path = m_dir.filePath(QStringLiteral("poppler%1.pdf").arg(records));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(report, path, &error), qPrintable(error));
 
+    QCOMPARE(pdfInfoPages(path), pages);
     const QString info = runTool(pdfinfo, {path});
-    QVERIFY2(info.contains(
-                 QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(report.pageCount()))),
-             qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:.*\\(A4\\)"))),
              qPrintable(info));
-    const QString text = runTool(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    const QStringList pages = text.split(u'\f');
-    for (int p = 0; p < report.pageCount(); ++p) {
-        QVERIFY2(pages.value(p).contains(
-                     QStringLiteral("Page %1 of %2").arg(p + 1).arg(report.pageCount())),
-                 qPrintable(pages.value(p)));
+    // Each part brings its own copy of the fonts it uses.
+    QCOMPARE(mostCopiesOfAFont(path) > 1, inParts);
+
+    // Every page in its place: its own number, and the first reference the report put on it.
+    static const QRegularExpression reference(QStringLiteral("^TQ\\d+$"));
+    const QStringList shown = pdfText(path).split(u'\f');
+    QVERIFY2(shown.size() >= pages, qPrintable(QString::number(shown.size())));
+    for (int p = 0; p < pages; ++p) {
+        const QString &text = shown.at(p);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)),
+                 qPrintable(text));
+        const QStringList refs = report.pages.at(p).texts().filter(reference);
+        QVERIFY2(refs.isEmpty() || text.contains(refs.first()),
+                 qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(refs.value(0))));
     }
-    QVERIFY(text.contains(QStringLiteral("TQ044")));
+    // And the last record on the page the report put it on.
+    const QString last = QStringLiteral("TQ%1").arg(records - 1, 3, 10, QChar(u'0'));
+    int lastPage = pages - 1;
+    while (lastPage > 0 && !report.pages.at(lastPage).texts().contains(last))
+        --lastPage;
+    QVERIFY2(shown.at(lastPage).contains(last), qPrintable(shown.at(lastPage)));
 }
 
 void TestReportWriter::pdfToUnwritablePath() {
@@ -670,7 +740,7 @@ void TestReportWriter::previewSavesPdfAndReportsPrinterProblem() {
     const int pages = job.paginate().pageCount();
     const QString path = m_dir.filePath(QStringLiteral("saved"));
 
-    ScriptedUi ui;
+    ScriptedScreenUi ui;
     ui.chooseNext(path);
     ui.expect(QStringLiteral("Tollivant is unable to print"), Ui::Answer::Ok,
               QStringLiteral("Problem"));

@@ -1,15 +1,16 @@
-#include "sheetfixture.h"
+#include "printedreport.h"
+#include "registerfixture.h"
+#include "uiworkplace.h"
 
+#include "reports/reportjob.h"
+#include "reports/sheetprinting.h"
+#include "testfiles.h"
+#include "ui/printing/reportpreviewscreen.h"
 #include "ui/queries/querysheetsscreen.h"
 #include "ui/reports/registerreportscreen.h"
-#include "reports/reportjob.h"
-#include "ui/printing/reportpreviewscreen.h"
 #include "ui/reports/sheetlayoutscreen.h"
-#include "reports/sheetprinting.h"
 #include "ui/widgets/referencecombobox.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -25,8 +26,8 @@ QDate march(int day) {
 
 int countOf(const PaginatedReport &report, const QString &text) {
     int n = 0;
-    for (const ReportElement &e : Printed::bodyTexts(report))
-        n += e.text == text;
+    for (const ReportElement *e : Printed::bodyTexts(report))
+        n += e->text == text;
     return n;
 }
 
@@ -45,14 +46,6 @@ const ReportElement *under(const PaginatedReport &report, const ReportElement *c
         }
     }
     return best;
-}
-
-QStringList filesBelow(const QString &folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 } // namespace
@@ -79,49 +72,50 @@ private:
     PaginatedReport run(const QString &layout, const QuerySheets::SheetKey &key);
     void capturePreviews();
 
-    std::unique_ptr<SheetFixture> m_f;
+    std::unique_ptr<RegisterFixture> m_f;
     PaginatedReport m_report;
     int m_previews = 0;
-    const QuerySheets::SheetKey m_tq1 = SheetFixture::key("ACME", "TQ", "00001");
+    const QuerySheets::SheetKey m_tq1 = RegisterFixture::key("ACME", "TQ", "00001");
 };
 
 void TestSheetPrinting::init() {
-    m_f = std::make_unique<SheetFixture>();
-    SheetFixture &f = *m_f;
-    f.addCompany(QStringLiteral("ACME"), QStringLiteral("Acme Builders Ltd"),
-                 QStringLiteral("ACM"));
-    f.addCompany(QStringLiteral("BUILDCO"), QStringLiteral("Buildco Services"));
-    f.addCompany(QStringLiteral("ZED"), QStringLiteral("Zed Architects"));
-    f.addCompany(projectOwnRef, QStringLiteral("Riverside Health Trust"));
-    QMap<QString, QString> labels = SheetFixture::queryLabels();
+    m_f = std::make_unique<RegisterFixture>(std::make_unique<UiWorkplace>());
+    RegisterFixture &f = *m_f;
+    f.nameProject(QStringLiteral("P100"), QStringLiteral("Riverside Hospital Extension"));
+    f.addCompany(QStringLiteral("ACME"), QStringLiteral("ACM"), 0,
+                 QStringLiteral("Acme Builders Ltd"));
+    f.addCompany(QStringLiteral("BUILDCO"), {}, 0, QStringLiteral("Buildco Services"));
+    f.addCompany(QStringLiteral("ZED"), {}, 0, QStringLiteral("Zed Architects"));
+    f.addCompany(projectOwnRef, {}, 0, QStringLiteral("Riverside Health Trust"));
+    QMap<QString, QString> labels = RegisterFixture::queryLabels();
     labels[QStringLiteral("ACTPRENAR")] = QStringLiteral("Please respond within five days.");
     labels[QStringLiteral("FURPRENAR")] = QStringLiteral("Further action is asked as follows.");
-    f.addType(QStringLiteral("TQ"), QStringLiteral("Technical Query"), labels);
-    QMap<QString, QString> instruction = SheetFixture::queryLabels();
+    f.addTypeWithLabels(QStringLiteral("TQ"), QStringLiteral("Technical Query"), labels);
+    QMap<QString, QString> instruction = RegisterFixture::queryLabels();
     instruction[QStringLiteral("FURTHER")] = QString();
     instruction[QStringLiteral("RETURNDATE")] = QString();
     instruction[QStringLiteral("MCINO")] = QString();
     instruction[QStringLiteral("QUERYNO")] = QStringLiteral("SI No.");
-    f.addType(QStringLiteral("SI"), QStringLiteral("Site Instruction"), instruction);
+    f.addTypeWithLabels(QStringLiteral("SI"), QStringLiteral("Site Instruction"), instruction);
 
     using F = QMap<QString, QVariant>;
-    f.addSheet("ACME", "TQ", "00001",
-               F{{"DATERECD", march(1)},
-                 {"ISSUDATE", march(4)},
-                 {"RETNDATE", march(8)},
-                 {"RETEDATE", march(12)},
-                 {"RETURNDATE", march(20)},
-                 {"MCINO", "M-101"},
-                 {"DETAILS", "Fire stopping at grid line 4.\nPlease confirm the rating."},
-                 {"FURTHER", "Update the fire strategy drawing"}});
-    f.addRecipient(m_tq1, "A", "BUILDCO", true, QStringLiteral("Agreed, see sketch SK-1"));
-    f.addRecipient(m_tq1, "A", "ZED");
-    f.addRecipient(m_tq1, " ", "ZED", false, QStringLiteral("Strategy to follow"));
-    f.addSheet("ACME", "SI", "00001",
-               F{{"DATERECD", march(2)},
-                 {"RETNDATE", march(5)},
-                 {"DETAILS", "Move the door D12"},
-                 {"FURTHER", "Never printed"}});
+    f.addSheetPlainText("ACME", "TQ", "00001",
+                        F{{"DATERECD", march(1)},
+                          {"ISSUDATE", march(4)},
+                          {"RETNDATE", march(8)},
+                          {"RETEDATE", march(12)},
+                          {"RETURNDATE", march(20)},
+                          {"MCINO", "M-101"},
+                          {"DETAILS", "Fire stopping at grid line 4.\nPlease confirm the rating."},
+                          {"FURTHER", "Update the fire strategy drawing"}});
+    f.addRecipientPlainText(m_tq1, "A", "BUILDCO", true, QStringLiteral("Agreed, see sketch SK-1"));
+    f.addRecipientPlainText(m_tq1, "A", "ZED");
+    f.addRecipientPlainText(m_tq1, " ", "ZED", false, QStringLiteral("Strategy to follow"));
+    f.addSheetPlainText("ACME", "SI", "00001",
+                        F{{"DATERECD", march(2)},
+                          {"RETNDATE", march(5)},
+                          {"DETAILS", "Move the door D12"},
+                          {"FURTHER", "Never printed"}});
     f.w->sv.date = march(16);
     m_previews = 0;
     m_report = {};
@@ -136,7 +130,7 @@ PaginatedReport TestSheetPrinting::run(const QString &layout, const QuerySheets:
     context.values = &m_f->w->sv;
     context.database = &m_f->db();
     context.records = SheetPrinting::reportRecords(m_f->db(), key);
-    context.parameters.insert(QStringLiteral("printed"), march(16));
+    context.parameters.printed = march(16);
     return ReportJob::named(layout, context).paginate();
 }
 
@@ -205,12 +199,12 @@ void TestSheetPrinting::documentsWithTemplates() {
 
 void TestSheetPrinting::proposalFollowsTheFurtherLabel() {
     QCOMPARE(SheetPrinting::proposal(m_f->db(), m_tq1), Choice::DocumentQuery);
-    QCOMPARE(SheetPrinting::proposal(m_f->db(), SheetFixture::key("ACME", "SI", "00001")),
+    QCOMPARE(SheetPrinting::proposal(m_f->db(), RegisterFixture::key("ACME", "SI", "00001")),
              Choice::DocumentInstruction);
     QCOMPARE(SheetPrinting::layoutName(Choice::ReportQuery), QStringLiteral("PRNQSHEET"));
     QCOMPARE(SheetPrinting::layoutName(Choice::ReportInstruction), QStringLiteral("PRNINSTR"));
-    QVERIFY(
-        SheetPrinting::reportRecords(m_f->db(), SheetFixture::key("ZED", "TQ", "00001")).isEmpty());
+    QVERIFY(SheetPrinting::reportRecords(m_f->db(), RegisterFixture::key("ZED", "TQ", "00001"))
+                .isEmpty());
 }
 
 void TestSheetPrinting::queryResponseForm() {
@@ -309,7 +303,7 @@ void TestSheetPrinting::instructionForm() {
 void TestSheetPrinting::unlabelledFieldsLeftOut() {
     // A type without a further-action label has no further stage even on the query form.
     const PaginatedReport report =
-        run(QStringLiteral("PRNQSHEET"), SheetFixture::key("ACME", "SI", "00001"));
+        run(QStringLiteral("PRNQSHEET"), RegisterFixture::key("ACME", "SI", "00001"));
     QCOMPARE(report.title, QStringLiteral("Site Instruction ACM00001"));
     QVERIFY(Printed::find(report, QStringLiteral("SI No.")));
     QVERIFY(Printed::find(report, QStringLiteral("Move the door D12")));
@@ -327,7 +321,7 @@ void TestSheetPrinting::printSheetFromTheRegister() {
     ScriptedUi &ui = m_f->w->ui;
     QuerySheetsScreen sheets(*m_f->w->context);
     sheets.show();
-    QCOMPARE(sheets.currentSheet(), SheetFixture::key("ACME", "SI", "00001"));
+    QCOMPARE(sheets.currentSheet(), RegisterFixture::key("ACME", "SI", "00001"));
     sheets.showSheetOf(m_tq1);
     QPushButton *print = sheets.findChild<QPushButton *>(QStringLiteral("printSheetButton"));
     QVERIFY(print && print->text() == QStringLiteral("Print Sheet") && print->isEnabled());
@@ -376,7 +370,7 @@ void TestSheetPrinting::documentFromTheRegister() {
     m_f->w->sv.usetqtemplates = true;
     QuerySheetsScreen sheets(*m_f->w->context);
     sheets.show();
-    sheets.showSheetOf(SheetFixture::key("ACME", "SI", "00001"));
+    sheets.showSheetOf(RegisterFixture::key("ACME", "SI", "00001"));
     int proposal = -1;
     ui.onScreen(QStringLiteral("TQSELE"), [&](QDialog &dialog) {
         auto &screen = static_cast<SheetLayoutScreen &>(dialog);

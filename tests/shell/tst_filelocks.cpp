@@ -1,8 +1,8 @@
 #include "base/filelocks.h"
+#include "holderprocess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,38 +10,10 @@
 
 namespace {
 
-// A second process holding (or trying to take) a lock.
-class Holder {
-public:
-    // Starts the helper and waits for its first answer ("locked", "refused", ...).
-    Holder(const QString &kind, const QString &path) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(LOCKHOLDER), {kind, path});
-        if (!m_process.waitForStarted(10000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        m_answer = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~Holder() { kill(); }
-
-    QString answer() const { return m_answer; }
-
-    // Ends the helper the hard way, as a crash would.
-    void kill() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QProcess m_process;
-    QString m_answer;
-};
-
+// What a second process answers when it tries to take a lock ("locked", "refused", ...); the
+// lock goes with it.
 QString tryFromOutside(const QString &kind, const QString &path) {
-    return Holder(kind, path).answer();
+    return QString::fromUtf8(HolderProcess(QStringLiteral("lockholder"), {kind, path}).answer());
 }
 
 } // namespace
@@ -95,8 +67,8 @@ void TestFileLocks::secondProcessRefused() {
 
 void TestFileLocks::killedHolderReleases() {
     const QString path = m_folder + "Tollivant.HDL";
-    Holder holder("instance", path);
-    QCOMPARE(holder.answer(), QStringLiteral("locked"));
+    HolderProcess holder(QStringLiteral("lockholder"), {"instance", path});
+    QCOMPARE(holder.answer(), QByteArray("locked"));
 
     FileLock lock;
     QVERIFY(!lock.tryLock(path, FileLock::Mode::Exclusive));
@@ -134,8 +106,8 @@ void TestFileLocks::staleLockRemoved() {
 
 void TestFileLocks::heldLockKept() {
     const QString path = m_folder + "LOCKED.DCT";
-    Holder builder("exclusive", path);
-    QCOMPARE(builder.answer(), QStringLiteral("locked"));
+    HolderProcess builder(QStringLiteral("lockholder"), {"exclusive", path});
+    QCOMPARE(builder.answer(), QByteArray("locked"));
 
     QVERIFY(!removeStaleLock(path));
     QVERIFY(QFile::exists(path));
@@ -176,8 +148,8 @@ void TestFileLocks::presenceSharedAndExclusive() {
     const QString path = presenceFilePath(m_folder);
     QVERIFY(path.startsWith(m_folder));
 
-    Holder other("shared", path);
-    QCOMPARE(other.answer(), QStringLiteral("locked"));
+    HolderProcess other(QStringLiteral("lockholder"), {"shared", path});
+    QCOMPARE(other.answer(), QByteArray("locked"));
 
     FileLock present(path, FileLock::Mode::Shared);
     QVERIFY2(present.isLocked(), "two copies may have the project open");
@@ -197,8 +169,8 @@ void TestFileLocks::presenceSharedAndExclusive() {
     present.unlock();
     QCOMPARE(tryFromOutside("exclusive", path), QStringLiteral("locked"));
 
-    Holder exclusive("exclusive", path);
-    QCOMPARE(exclusive.answer(), QStringLiteral("locked"));
+    HolderProcess exclusive(QStringLiteral("lockholder"), {"exclusive", path});
+    QCOMPARE(exclusive.answer(), QByteArray("locked"));
     QVERIFY(!present.tryLock(path, FileLock::Mode::Shared));
     QCOMPARE(present.failure(), FileLock::Failure::HeldElsewhere);
 }

@@ -1,9 +1,9 @@
-#include "scriptedui.h"
 #include "base/ignorefailures.h"
 #include "base/pathprocs.h"
+#include "scriptedui.h"
+#include "testfiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,21 +13,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #endif
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestPathProcs : public QObject {
     Q_OBJECT
@@ -225,8 +210,8 @@ void TestPathProcs::dosFile() {
 }
 
 void TestPathProcs::existingFiles() {
-    writeFile(m_folder + "Report.doc", "x");
-    writeFile(m_folder + ".hidden.doc", "x");
+    QVERIFY(writeFile(m_folder + "Report.doc", "x"));
+    QVERIFY(writeFile(m_folder + ".hidden.doc", "x"));
     QVERIFY(QDir().mkpath(m_folder + "Sub.doc"));
 
     QVERIFY(!myFile(QString()));
@@ -249,7 +234,7 @@ void TestPathProcs::existingFiles() {
 }
 
 void TestPathProcs::entryFoundWithoutCase() {
-    writeFile(m_folder + "locked.dct", "");
+    QVERIFY(writeFile(m_folder + "locked.dct", ""));
     QCOMPARE(findEntryNoCase(m_folder, "LOCKED.DCT"), m_folder + "locked.dct");
     QCOMPARE(findEntryNoCase(m_folder.chopped(1), "Locked.Dct"), m_folder + "locked.dct");
     QCOMPARE(findEntryNoCase(m_folder, "LOCKED.DBC"), QString());
@@ -259,21 +244,21 @@ void TestPathProcs::entryFoundWithoutCase() {
     QDir().mkpath(m_folder + "Templates");
     QCOMPARE(findEntryNoCase(m_folder, "TEMPLATES"), m_folder + "Templates");
 
-    writeFile(m_folder + "Ärger.doc", "");
+    QVERIFY(writeFile(m_folder + "Ärger.doc", ""));
     QCOMPARE(findEntryNoCase(m_folder, "äRGER.DOC"), m_folder + "Ärger.doc");
 
-    writeFile(m_folder + "LOCKED.DCT", "");
+    QVERIFY(writeFile(m_folder + "LOCKED.DCT", ""));
     QCOMPARE(findEntryNoCase(m_folder, "LOCKED.DCT"), m_folder + "LOCKED.DCT");
 }
 
 void TestPathProcs::copyMakesFoldersAndReplaces() {
     const QString source = m_folder + "Source.doc";
-    writeFile(source, "first");
+    QVERIFY(writeFile(source, "first"));
     const QString target = m_folder + "Level 1/Lévél $2/Target.doc";
     QVERIFY(copyFile(source, target));
     QCOMPARE(readFile(target), QByteArray("first"));
 
-    writeFile(source, "second, longer");
+    QVERIFY(writeFile(source, "second, longer"));
     QVERIFY(copyFile(source, target));
     QCOMPARE(readFile(target), QByteArray("second, longer"));
 
@@ -284,14 +269,14 @@ void TestPathProcs::copyMakesFoldersAndReplaces() {
 
 void TestPathProcs::failedCopyKeepsTarget() {
     const QString target = m_folder + "Target.doc";
-    writeFile(target, "old");
+    QVERIFY(writeFile(target, "old"));
     QVERIFY(!copyFile(m_folder + "Missing.doc", target));
     QVERIFY(!copyFile(m_folder, target));
     QCOMPARE(readFile(target), QByteArray("old"));
 
 #ifdef Q_OS_UNIX
     // A file-size limit cuts the copy short, as a full disk would.
-    writeFile(m_folder + "Big.doc", QByteArray(100000, 'b'));
+    QVERIFY(writeFile(m_folder + "Big.doc", QByteArray(100000, 'b')));
     rlimit saved;
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -309,7 +294,7 @@ void TestPathProcs::failedCopyKeepsTarget() {
 
 void TestPathProcs::browserOpensOrComplains() {
     const QString page = m_folder + "Page.htm";
-    writeFile(page, "<html/>");
+    QVERIFY(writeFile(page, "<html/>"));
 
     ScriptedUi ui;
     QVERIFY(!browser(ui, page));

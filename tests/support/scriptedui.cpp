@@ -1,10 +1,11 @@
 #include "scriptedui.h"
 
-#include "core/app/appcontext.h"
-#include "ui/framework/screenregistry.h"
-
-#include <QAbstractButton>
 #include <QTest>
+
+namespace {
+// The result code of a screen that was cancelled (QDialog::Rejected).
+constexpr int rejected = 0;
+} // namespace
 
 ScriptedUi &ScriptedUi::expect(const QString &text, Answer answer, const QString &title) {
     m_expected.push_back({text, title, answer});
@@ -56,33 +57,13 @@ Ui::Answer ScriptedUi::message(const Message &m) {
 }
 
 int ScriptedUi::runScreen(QObject *screen) {
-    auto *dialog = qobject_cast<QDialog *>(screen);
-    Q_ASSERT(dialog);
-    const QString name = dialog->objectName();
+    const QString name = screen->objectName();
     screensOpened << name;
-    auto it = m_handlers.find(name);
-    if (it == m_handlers.end() || it->second.empty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected screen %1").arg(name)), __FILE__,
-                     __LINE__);
-        return QDialog::Rejected;
-    }
-    ScreenHandler handler = it->second.front();
-    if (it->second.size() > 1)
-        it->second.pop_front();
-    dialog->setResult(QDialog::Rejected);
-    dialog->show();
-    int result = QDialog::Rejected;
-    try {
-        result = handler(*dialog);
-    } catch (...) {
-        dialog->hide();
-        throw;
-    }
-    if (dialog->isVisible()) {
-        dialog->hide();
-        return result;
-    }
-    return dialog->result();
+    QTest::qFail(qPrintable(QStringLiteral("screen %1 shown in a test that drives no screens (use "
+                                           "ScriptedScreenUi)")
+                                .arg(name)),
+                 __FILE__, __LINE__);
+    return rejected;
 }
 
 int ScriptedUi::openScreen(const QString &name, const QVariantList &args) {
@@ -90,9 +71,29 @@ int ScriptedUi::openScreen(const QString &name, const QVariantList &args) {
         screensOpened << name;
         return fake->second(args);
     }
-    Q_ASSERT(m_context);
-    auto screen = ScreenRegistry::instance().create(name, *m_context, args);
-    return runScreen(screen.get());
+    return openRealScreen(name, args);
+}
+
+int ScriptedUi::openRealScreen(const QString &name, const QVariantList &) {
+    screensOpened << name;
+    QTest::qFail(qPrintable(QStringLiteral("screen %1 opened in a test that drives no screens "
+                                           "(fake it, or use UiWorkplace)")
+                                .arg(name)),
+                 __FILE__, __LINE__);
+    return rejected;
+}
+
+std::optional<ScriptedUi::ScreenHandler> ScriptedUi::handlerFor(const QString &name) {
+    auto it = m_handlers.find(name);
+    if (it == m_handlers.end() || it->second.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected screen %1").arg(name)), __FILE__,
+                     __LINE__);
+        return std::nullopt;
+    }
+    ScreenHandler handler = it->second.front();
+    if (it->second.size() > 1)
+        it->second.pop_front();
+    return handler;
 }
 
 QString ScriptedUi::takeChoice() {
@@ -151,12 +152,4 @@ bool survive(const std::function<void()> &action) {
     } catch (const ProgramEnd &) {
         return false;
     }
-}
-
-bool press(QAbstractButton *button) {
-    if (!button) {
-        QTest::qFail("button not found", __FILE__, __LINE__);
-        return true;
-    }
-    return survive([button] { button->click(); });
 }

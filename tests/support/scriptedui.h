@@ -2,25 +2,24 @@
 
 #include "base/ui.h"
 
-#include <QDialog>
 #include <QList>
 #include <QStringList>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
-class AppContext;
-class QAbstractButton;
+class QDialog;
 
 // The Ui service of the tests. It plays a script of expected messages and answers (an
-// unexpected message fails the test), runs screens shown but not modal and hands each to the
-// handler registered for its name, and records what was opened, asked, run and ended.
+// unexpected message fails the test), answers the choosers, stands in for named screens and
+// records what was opened, asked, run and ended. It drives no real screen: a test of screens
+// uses ScriptedScreenUi (ui test support), which hands each screen shown to the handler
+// registered for its name.
 class ScriptedUi : public Ui {
 public:
     using ScreenHandler = std::function<int(QDialog &)>;
     using FakeScreen = std::function<int(const QVariantList &)>;
-
-    void setContext(AppContext *context) { m_context = context; }
 
     // Expects the next message to contain `text` (and to carry `title` when given).
     ScriptedUi &expect(const QString &text, Answer answer = Answer::Ok, const QString &title = {});
@@ -60,6 +59,12 @@ public:
     // What a script hook does when a script runs (e.g. execute it for real); status returned.
     std::function<int(const QString &)> scriptRunner;
 
+protected:
+    // Opens a screen that no fake stands in for; here that fails the test.
+    virtual int openRealScreen(const QString &name, const QVariantList &args);
+    // The handler registered for a screen; fails the test and gives none when there is none.
+    std::optional<ScreenHandler> handlerFor(const QString &name);
+
 private:
     struct Expected {
         QString text;
@@ -68,7 +73,6 @@ private:
     };
     QString takeChoice();
 
-    AppContext *m_context = nullptr;
     std::deque<Expected> m_expected;
     std::map<QString, std::deque<ScreenHandler>> m_handlers;
     std::map<QString, FakeScreen> m_fakes;
@@ -76,8 +80,6 @@ private:
     std::deque<int> m_scriptStatus;
 };
 
-// Clicks a button the way a user would; returns false when the program ended on it.
-bool press(QAbstractButton *button);
 // Runs an action that may end the program; returns false when it did.
 bool survive(const std::function<void()> &action);
 

@@ -2,13 +2,19 @@
 
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
-#include "storage/tables.h"
 #include "storage/systemparameters.h"
-#include "ui/framework/screenregistry.h"
+#include "storage/tables.h"
 
 #include <QDir>
 
-Workplace::Workplace() {
+Workplace::Workplace()
+    : Workplace(std::make_unique<ScriptedUi>()) {}
+
+Workplace::~Workplace() = default;
+
+Workplace::Workplace(std::unique_ptr<ScriptedUi> scriptedUi)
+    : m_ui(std::move(scriptedUi))
+    , ui(*m_ui) {
     qputenv("TOLLIVANT_HOME", root().toUtf8() + "program/");
     for (const char *folder : {"program", "workstation", "temp", "data"})
         QDir().mkpath(root() + QString::fromLatin1(folder));
@@ -22,8 +28,6 @@ Workplace::Workplace() {
     sv.import_path = root();
     sv.graph_path = root();
     context = std::make_unique<AppContext>(sv, ui);
-    ui.setContext(context.get());
-    registerAllScreens();
 }
 
 QString Workplace::dataFolder(const QString &name) {

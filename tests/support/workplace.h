@@ -1,18 +1,20 @@
 #pragma once
 
-#include "scriptedui.h"
-#include "core/app/appcontext.h"
 #include "base/sharedvalues.h"
+#include "core/app/appcontext.h"
+#include "scriptedui.h"
 
 #include <QTemporaryDir>
 #include <memory>
 
 // A fresh installation in temporary folders for one test: program folder, workstation folder,
 // temporary folder and a folder for project data, with shared values pointing at them, a
-// scripted Ui and the application context.
+// scripted Ui and the application context. It drives no real screen: a test of screens uses
+// UiWorkplace (ui test support).
 class Workplace {
 public:
     Workplace();
+    virtual ~Workplace();
 
     QString root() const { return m_root.path() + QLatin1Char('/'); }
     // A data folder below the workplace (made when missing), ending with a separator.
@@ -21,10 +23,16 @@ public:
     // `datalocation` at it.
     void makeProjectDatabase(const QString &folder, int version = 102);
 
+private:
+    // Declared first: the members below are made from these and go before them.
+    QTemporaryDir m_root;
+    std::unique_ptr<ScriptedUi> m_ui;
+
+public:
     SharedValues sv;
-    ScriptedUi ui;
+    ScriptedUi &ui;
     std::unique_ptr<AppContext> context;
 
-private:
-    QTemporaryDir m_root;
+protected:
+    explicit Workplace(std::unique_ptr<ScriptedUi> ui);
 };

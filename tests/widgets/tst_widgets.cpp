@@ -353,6 +353,13 @@ void TestWidgets::referenceUpperCaseAndWidth() {
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("abcdefghij"));
     QCOMPARE(combo->currentReference(), QStringLiteral("ABCDEFGH"));
 
+    // "ß" has no one-character upper case: it keeps its place, so all eight characters fit.
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("straße12"));
+    QCOMPARE(combo->currentReference(), QStringLiteral("STRAßE12"));
+    combo->setCurrentReference(QStringLiteral("weiß"));
+    QCOMPARE(combo->currentReference(), QStringLiteral("WEIß"));
+
     // The box is as wide as the field, whatever the length of the items.
     ReferenceComboBox narrow;
     narrow.setEditable(true);

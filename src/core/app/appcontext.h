@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/calendar/projectcalendar.h"
-#include "storage/sqlitedb.h"
 #include "base/filelocks.h"
 #include "base/sharedvalues.h"
 #include "base/ui.h"
+#include "core/calendar/projectcalendar.h"
+#include "storage/database.h"
 
 #include <memory>
 

@@ -1,27 +1,26 @@
 #include "core/backup/backup.h"
 
-#include "core/backup/backupscript.h"
-#include "core/backup/backupwarning.h"
-#include "storage/projectdatabase.h"
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
-#include "core/app/toollocations.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
 #include "base/ignorefailures.h"
 #include "base/pathprocs.h"
 #include "base/settingsfile.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "core/app/toollocations.h"
+#include "core/backup/backupscript.h"
+#include "core/backup/backupwarning.h"
+#include "storage/database.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <filesystem>
-#include <sqlite3.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -31,7 +30,7 @@ namespace Backup {
 namespace {
 
 // How long the snapshot waits for a writer of another copy to let the database go.
-constexpr int snapshotPatienceMs = 60000;
+constexpr std::chrono::milliseconds snapshotPatience{60000};
 
 fs::path toPath(const QString &path) {
     return fs::path(fileSystemPath(path).toStdU16String());
@@ -137,9 +136,7 @@ bool hasBackupRecord(Database &db) {
 } // namespace
 
 QString archiveName(const QString &project) {
-    QString number = project;
-    while (number.endsWith(QLatin1Char(' ')))
-        number.chop(1);
+    QString number = withoutTrailingBlanks(project);
     number.replace(QLatin1Char('/'), QLatin1Char('_'));
     number.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return number + QStringLiteral("(Tollivant).ZIP");
@@ -152,9 +149,7 @@ QString workingArchiveName(const QString &project) {
 }
 
 QString backupFolder(const QString &typed) {
-    QString folder = typed;
-    while (folder.endsWith(QLatin1Char(' ')))
-        folder.chop(1);
+    QString folder = withoutTrailingBlanks(typed);
 #ifdef Q_OS_WIN
     folder = folder.toUpper();
 #endif
@@ -203,33 +198,7 @@ void removeNoCase(const QString &folder, const QString &name) {
 
 void snapshotDatabase(const QString &source, const QString &target) {
     auto from = Database::open(fileSystemPath(source), Database::Mode::ReadOnly);
-    QFile::remove(fileSystemPath(target));
-    auto to = Database::open(fileSystemPath(target), Database::Mode::ReadWriteCreate);
-    sqlite3_backup *backup = sqlite3_backup_init(to->handle(), "main", from->handle(), "main");
-    if (!backup)
-        throw TollivantError(sqlite3_errcode(to->handle()),
-                             QString::fromUtf8(sqlite3_errmsg(to->handle())),
-                             QStringLiteral("backup %1").arg(source));
-    // All pages in one step: they are read under one read lock, so the copy shows one state.
-    QElapsedTimer waited;
-    waited.start();
-    int rc = SQLITE_OK;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < snapshotPatienceMs) {
-            sqlite3_sleep(50);
-            continue;
-        }
-        break;
-    }
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-        const int code = rc != SQLITE_DONE ? rc : finished;
-        to.reset();
-        QFile::remove(fileSystemPath(target));
-        throw TollivantError(code, QString::fromUtf8(sqlite3_errstr(code)),
-                             QStringLiteral("backup %1").arg(source));
-    }
+    from->snapshotTo(fileSystemPath(target), snapshotPatience);
 }
 
 void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,

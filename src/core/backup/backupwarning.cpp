@@ -1,34 +1,18 @@
 #include "core/backup/backupwarning.h"
 
+#include "base/dates.h"
 #include "base/sharedvalues.h"
+#include "base/text.h"
 #include "storage/systemparameters.h"
-
-#include <QRegularExpression>
 
 namespace BackupWarning {
 
 QString dateText(const QDate &date, bool usFormat) {
-    if (!date.isValid())
-        return {};
-    return date.toString(usFormat ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+    return Dates::text(date, usFormat);
 }
 
 QDate readDate(const QString &text, bool usFormat) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4}|\\d{2})\\s*$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return {};
-    const int first = m.captured(1).toInt();
-    const int second = m.captured(2).toInt();
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2)
-        year += year >= 60 ? 1900 : 2000;
-    const int day = usFormat ? second : first;
-    const int month = usFormat ? first : second;
-    if (!QDate::isValid(year, month, day))
-        return {};
-    return QDate(year, month, day);
+    return Dates::parse(text, usFormat).value_or(QDate());
 }
 
 bool isDue(const QString &recordedDate, bool usFormat, const QDate &today) {
@@ -37,7 +21,8 @@ bool isDue(const QString &recordedDate, bool usFormat, const QDate &today) {
 }
 
 QString recordedDate(Database &db) {
-    return SystemParameters::getDescByRef(db, QStringLiteral("0"), QStringLiteral("BK")).trimmed();
+    return withoutTrailingBlanks(
+        SystemParameters::getDescByRef(db, QStringLiteral("0"), QStringLiteral("BK")));
 }
 
 QString warningText(const QString &recordedDate) {

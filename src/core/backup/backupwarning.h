@@ -13,9 +13,8 @@ namespace BackupWarning {
 // The text of a date in the project's date format: dd/mm/yyyy, or mm/dd/yyyy in US format. The
 // empty date gives the empty text.
 QString dateText(const QDate &date, bool usFormat);
-// Reads a date text in the given order; the null date when the text is blank or names no date.
-// Day and month take one or two digits, the year two (60-99 -> 19xx, 00-59 -> 20xx) or four;
-// '/', '.' and '-' separate them.
+// Reads a date text in the given order as a date field does (Dates::parse); the null date when
+// the text is blank or names no date.
 QDate readDate(const QString &text, bool usFormat);
 
 // True when a backup is due: the recorded date is earlier than today minus 7 days, or is blank

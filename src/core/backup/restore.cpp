@@ -1,16 +1,16 @@
 #include "core/backup/restore.h"
 
-#include "core/backup/backup.h"
-#include "core/backup/backupscript.h"
-#include "storage/projectdatabase.h"
-#include "storage/sqlitedb.h"
-#include "core/app/toollocations.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
 #include "base/filelocks.h"
 #include "base/ignorefailures.h"
 #include "base/pathprocs.h"
 #include "base/settingsfile.h"
+#include "core/app/appcontext.h"
+#include "core/app/toollocations.h"
+#include "core/backup/backup.h"
+#include "core/backup/backupscript.h"
+#include "storage/database.h"
+#include "storage/projectdatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,7 +66,7 @@ bool databaseOpens(const QString &dataFolder) {
         return false;
     try {
         auto db = Database::open(fileSystemPath(path), Database::Mode::ReadOnly);
-        if (db->scalar(QStringLiteral("PRAGMA quick_check")).toString() != u"ok")
+        if (!db->quickCheck().isEmpty())
             return false;
         return db->tableExists(QStringLiteral("POPPJ")) && db->tableExists(QStringLiteral("POPPM"));
     } catch (const TollivantError &) {

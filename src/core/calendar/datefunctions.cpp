@@ -1,5 +1,6 @@
 #include "core/calendar/datefunctions.h"
 
+#include "base/text.h"
 #include "core/calendar/workingcalendar.h"
 
 namespace {
@@ -119,12 +120,8 @@ bool worksOut(int option, const QString &target, const QString &searched) {
     switch (option) {
     case 1:
         return searched.startsWith(target, Qt::CaseInsensitive);
-    case 2: {
-        QStringView trimmed(searched);
-        while (!trimmed.isEmpty() && trimmed.back() == QLatin1Char(' '))
-            trimmed.chop(1);
-        return trimmed.endsWith(target, Qt::CaseInsensitive);
-    }
+    case 2:
+        return withoutTrailingBlanks(searched).endsWith(target, Qt::CaseInsensitive);
     default:
         return searched.contains(target, Qt::CaseInsensitive);
     }

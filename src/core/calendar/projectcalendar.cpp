@@ -1,9 +1,7 @@
 #include "core/calendar/projectcalendar.h"
 
-#include "storage/tables.h"
 #include "base/sharedvalues.h"
-
-#include <sqlite3.h>
+#include "storage/tables.h"
 
 namespace {
 const TableDef &pophol() {
@@ -13,7 +11,7 @@ const TableDef &pophol() {
 
 const WorkingCalendar &ProjectCalendar::get(Database &db, const QString &inhibitdays) {
     const qint64 version = db.dataVersion();
-    const qint64 own = sqlite3_total_changes64(db.handle());
+    const qint64 own = db.totalChanges();
     if (!m_calendar || m_db != &db || m_inhibitdays != inhibitdays || m_dataVersion != version ||
         m_ownChanges != own) {
         m_calendar.emplace(inhibitdays, Holidays::load(db));

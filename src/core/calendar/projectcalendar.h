@@ -9,7 +9,7 @@ struct SharedValues;
 
 // The working calendar of the open project: `inhibitdays` and the holidays of POPHOL, loaded
 // once and loaded again only when POPHOL may have changed — by this copy of the program or, as
-// SQLite's data version tells, by another workstation.
+// the database's data version tells, by another workstation.
 class ProjectCalendar {
 public:
     const WorkingCalendar &get(Database &db, const QString &inhibitdays);

@@ -1,9 +1,9 @@
 #include "core/companies/companies.h"
 
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
 #include "base/errors.h"
 #include "base/sharedvalues.h"
+#include "storage/database.h"
+#include "storage/tables.h"
 
 namespace Companies {
 
@@ -20,37 +20,8 @@ QVariant key(const QString &ref) {
 const QString copyShopRef = QStringLiteral("COPYSHOP");
 } // namespace
 
-QString upperCase(const QString &text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, text.at(i + 1)));
-            const QString pair = QString::fromUcs4(&upper, 1);
-            out += pair.size() == 2 ? pair : text.mid(i, 2);
-            ++i;
-        } else {
-            const char32_t upper = QChar::toUpper(char32_t(c.unicode()));
-            out += upper <= 0xFFFF ? QChar(char16_t(upper)) : c;
-        }
-    }
-    return out;
-}
-
 QString reference(const QString &typed) {
     return padded(upperCase(typed), referenceWidth);
-}
-
-QString withoutTrailingBlanks(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
-}
-
-bool isBlank(const QString &text) {
-    return withoutTrailingBlanks(text).isEmpty();
 }
 
 QList<ListEntry> list(Database &db) {

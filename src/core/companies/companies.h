@@ -14,16 +14,11 @@ struct SharedValues;
 // The company register: the address book of a project, table POPNM in NAMEREF order. A company
 // reference is 8 characters, upper case, stored padded with blanks; every lookup compares all 8.
 namespace Companies {
-constexpr int referenceWidth = 8;
+constexpr int referenceWidth = Schema::companyRefWidth;
 
-// Each character in upper case, one for one, so that the text keeps its length ("ß" stays one
-// character; a whole-string conversion would make it "SS").
-QString upperCase(const QString &text);
-// Typed text as a stored reference: upper case, padded with blanks (or cut) to 8 characters.
+// Typed text as a stored reference: upper case (one for one), padded with blanks (or cut) to 8
+// characters.
 QString reference(const QString &typed);
-QString withoutTrailingBlanks(const QString &text);
-// Empty or only blanks.
-bool isBlank(const QString &text);
 
 // One row of the company list.
 struct ListEntry {

@@ -1,8 +1,8 @@
 #include "core/companies/companylookups.h"
 
 #include "core/companies/companies.h"
+#include "storage/database.h"
 #include "storage/record.h"
-#include "storage/sqlitedb.h"
 
 #include <QStringList>
 #include <optional>
@@ -74,7 +74,7 @@ QString getAddressByRef(Database &db, const QString &ref) {
         return text;
     for (const QVariant &value : *values) {
         const QString line = value.toString();
-        if (!Companies::isBlank(line))
+        if (!isBlank(line))
             text += line + QStringLiteral("\r\n");
     }
     return text;
@@ -86,7 +86,7 @@ QString getOneLineAddressByRef(Database &db, const QString &ref) {
     if (!values)
         return text;
     for (qsizetype i = 0; i < values->size(); ++i) {
-        const QString part = Companies::withoutTrailingBlanks(values->at(i).toString());
+        const QString part = withoutTrailingBlanks(values->at(i).toString());
         if (part.isEmpty())
             continue;
         text += part;

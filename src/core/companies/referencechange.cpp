@@ -1,11 +1,11 @@
 #include "core/companies/referencechange.h"
 
-#include "core/companies/companies.h"
-#include "storage/record.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
+#include "core/app/appcontext.h"
+#include "core/companies/companies.h"
+#include "storage/database.h"
+#include "storage/record.h"
+#include "storage/tables.h"
 
 namespace ReferenceChange {
 
@@ -77,13 +77,13 @@ std::vector<ReferenceField> referenceFields(Database &db) {
 Outcome check(Database &db, const QString &oldRef, const QString &newRef) {
     const QString from = padded(oldRef, Companies::referenceWidth);
     const QString to = padded(newRef, Companies::referenceWidth);
-    if (Companies::isBlank(to))
+    if (isBlank(to))
         return Outcome::NewBlank;
     if (to == from)
         return Outcome::SameAsOld;
     if (Companies::exists(db, to))
         return Outcome::NewExists;
-    if (Companies::isBlank(from) || !Companies::exists(db, from))
+    if (isBlank(from) || !Companies::exists(db, from))
         return Outcome::OldMissing;
     return Outcome::Changed;
 }

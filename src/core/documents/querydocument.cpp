@@ -1,5 +1,8 @@
 #include "core/documents/querydocument.h"
 
+#include "base/dates.h"
+#include "base/text.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -23,13 +26,6 @@ RtfFragment plain(const QString &text) {
     return {RtfRun{text, std::nullopt, std::nullopt}};
 }
 
-QString trimEnd(const QString &text) {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
-
 // Adds one to a string of decimal digits.
 QString increment(QString digits) {
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
@@ -47,7 +43,7 @@ QString increment(QString digits) {
 QString QueryDocument::dateText(const QDate &date, bool usDates) {
     if (!date.isValid())
         return QStringLiteral("  /  /    ");
-    return date.toString(usDates ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+    return Dates::text(date, usDates);
 }
 
 // The nearest whole number, halves away from zero, right-aligned in 10 characters; computed
@@ -77,9 +73,9 @@ QString QueryDocument::wholeNumberText(const QString &decimal) {
 RtfFragment QueryDocument::recipientList(const QList<QueryDocumentRecipient> &recipients) {
     RtfFragment list = plain(lineBreak);
     for (const QueryDocumentRecipient &recipient : recipients) {
-        list.append(
-            {trimEnd(recipient.nameRef) + QStringLiteral("\t:\t") + recipient.name.trimmed() + u' ',
-             true, false});
+        list.append({withoutTrailingBlanks(recipient.nameRef) + QStringLiteral("\t:\t") +
+                         recipient.name.trimmed() + u' ',
+                     true, false});
         if (recipient.dealtWith)
             list.append({QStringLiteral("\t(Dealt With)"), true, true});
         list.append({lineBreak, true, false});

@@ -1,17 +1,18 @@
 #include "core/documents/querydocumentflow.h"
 
-#include "core/projects/projectdetails.h"
+#include "base/amounts.h"
+#include "base/pathprocs.h"
+#include "core/app/appcontext.h"
 #include "core/companies/companylookups.h"
-#include "storage/memotext.h"
-#include "storage/record.h"
-#include "storage/schema.h"
+#include "core/projects/projectdetails.h"
 #include "core/queries/querynumbering.h"
 #include "core/queries/querystatus.h"
 #include "core/queries/recipients.h"
-#include "rtf/rtfdocument.h"
 #include "core/querytypes/querytypes.h"
-#include "core/app/appcontext.h"
-#include "base/pathprocs.h"
+#include "rtf/rtfdocument.h"
+#include "storage/memotext.h"
+#include "storage/record.h"
+#include "storage/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,7 +232,7 @@ QueryDocumentSheet sheetData(Database &db, const SharedValues &sv, const Record 
             break;
         case FieldType::Numeric:
             data.numericFields.insert(field.name,
-                                      formatUnits(sheet.number(field.name), field.decimals));
+                                      Amounts::format(sheet.number(field.name), field.decimals));
             break;
         case FieldType::Logical:
         case FieldType::General:

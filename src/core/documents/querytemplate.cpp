@@ -1,5 +1,6 @@
 #include "core/documents/querytemplate.h"
 
+#include "base/text.h"
 #include "rtf/rtfwriter.h"
 
 #include <QDir>
@@ -9,13 +10,6 @@
 namespace {
 
 const QColor lightGreen(204, 255, 204);
-
-QString trimEnd(const QString &text) {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
 
 bool isEmptyText(const QString &text) {
     return text.trimmed().isEmpty();
@@ -80,17 +74,17 @@ private:
         m_writer.setFontSize(14);
         m_writer.setBold(true);
         m_writer.addBookmark(QStringLiteral("Descrip"));
-        m_writer.typeText(trimEnd(m_content.desc));
+        m_writer.typeText(withoutTrailingBlanks(m_content.desc));
         m_writer.typeLineBreak();
         m_writer.addBookmark(QStringLiteral("EndDescrip"));
         m_writer.setFontSize(10);
-        m_writer.typeText(trimEnd(m_content.madeBy) + QStringLiteral(": "));
+        m_writer.typeText(withoutTrailingBlanks(m_content.madeBy) + QStringLiteral(": "));
         m_writer.addBookmark(QStringLiteral("MADEBY"));
         m_writer.typeLineBreak();
         m_writer.addBookmark(QStringLiteral("EndMADEBY"));
         m_writer.setBold(false);
         if (!isEmptyText(m_content.queryNo)) {
-            m_writer.typeText(trimEnd(m_content.queryNo) + u':');
+            m_writer.typeText(withoutTrailingBlanks(m_content.queryNo) + u':');
             m_writer.setBold(true);
             m_writer.typeText(QStringLiteral(" "));
             m_writer.addBookmark(QStringLiteral("Type"));
@@ -142,7 +136,7 @@ private:
                 continue;
             m_writer.addTable(1, 2);
             m_writer.setBold(false);
-            m_writer.typeText(trimEnd(row.label) + u':');
+            m_writer.typeText(withoutTrailingBlanks(row.label) + u':');
             m_writer.moveRight();
             m_writer.setCellShading(lightGreen);
             m_writer.setBold(true);
@@ -177,7 +171,7 @@ private:
         if (!continuing)
             m_writer.addTable(1, 1);
         m_writer.setBold(false);
-        m_writer.typeText(trimEnd(label) + u':');
+        m_writer.typeText(withoutTrailingBlanks(label) + u':');
         m_writer.setCellShading(lightGreen);
         m_writer.setBold(true);
         if (blankFirst)
@@ -221,7 +215,8 @@ private:
         m_writer.setFontSize(8);
         m_writer.setBold(true);
         m_writer.typeText(
-            (QStringLiteral("Distribute ") + trimEnd(label) + QStringLiteral(" to:")).toUpper());
+            (QStringLiteral("Distribute ") + withoutTrailingBlanks(label) + QStringLiteral(" to:"))
+                .toUpper());
         m_writer.setBold(false);
 
         const QStringList parties[] = {

@@ -1,9 +1,10 @@
 #include "core/exchange/exchangefiles.h"
 
+#include "base/pathprocs.h"
+#include "base/text.h"
+#include "core/projects/workstationlist.h"
 #include "storage/record.h"
 #include "storage/tables.h"
-#include "core/projects/workstationlist.h"
-#include "base/pathprocs.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,7 @@ namespace ExchangeFiles {
 
 namespace {
 QString comparable(const QString &folder) {
-    QString text = withSeparator(typedFolder(folder));
+    QString text = withSeparator(withoutTrailingBlanks(folder));
     text.replace(u'\\', u'/');
     return text.toUpper();
 }
@@ -46,15 +47,8 @@ QStringList tables(Group group) {
     return {};
 }
 
-QString typedFolder(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
 bool withinDataFolder(const QString &folder, const QString &dataFolder) {
-    if (typedFolder(folder).isEmpty() || typedFolder(dataFolder).isEmpty())
+    if (withoutTrailingBlanks(folder).isEmpty() || withoutTrailingBlanks(dataFolder).isEmpty())
         return false;
     if (comparable(folder).startsWith(comparable(dataFolder)))
         return true;
@@ -66,7 +60,7 @@ bool withinDataFolder(const QString &folder, const QString &dataFolder) {
 }
 
 QString rememberedFolder(const QString &folder) {
-    const QString text = withSeparator(typedFolder(folder));
+    const QString text = withSeparator(withoutTrailingBlanks(folder));
     return WorkstationList::pathsIgnoreCase() ? text.toUpper() : text;
 }
 

@@ -18,8 +18,6 @@ const QList<Group> &allGroups();
 // The project tables of a group in the order they travel.
 QStringList tables(Group group);
 
-// The folder as shown in a screen's box, without trailing blanks.
-QString typedFolder(const QString &text);
 // True when `folder` is the data folder or lies below it. The names are compared in upper case
 // with either separator; where both folders exist their real locations are compared as well, so
 // that another spelling of the same folder counts too.

@@ -1,13 +1,14 @@
 #include "core/exchange/exportdata.h"
 
-#include "storage/freetable.h"
-#include "storage/projectdatabase.h"
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "core/app/appcontext.h"
 #include "base/ignorefailures.h"
 #include "base/pathprocs.h"
 #include "base/settingsfile.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "storage/database.h"
+#include "storage/freetable.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
 
 #include <QFile>
 
@@ -28,7 +29,7 @@ TableDef storedStructure(Database &db, const TableDef &table) {
 } // namespace
 
 Refusal check(const QString &folder, const QString &dataFolder) {
-    const QString typed = ExchangeFiles::typedFolder(folder);
+    const QString typed = withoutTrailingBlanks(folder);
     if (ExchangeFiles::withinDataFolder(typed, dataFolder))
         return Refusal::SamePaths;
     if (ProjectDatabase::exists(typed.isEmpty() ? dataFolder : fileSystemPath(typed)))
@@ -38,7 +39,7 @@ Refusal check(const QString &folder, const QString &dataFolder) {
 
 bool exportTable(Database &db, const TableDef &table, const QString &folder) {
     const QString target =
-        withSeparator(ExchangeFiles::typedFolder(folder)) + FreeTable::fileName(table);
+        withSeparator(withoutTrailingBlanks(folder)) + FreeTable::fileName(table);
     const bool written = ignoreFailures([&] {
         const TableDef stored = storedStructure(db, table);
         if (stored.fields.empty())
@@ -97,7 +98,7 @@ Refusal run(AppContext &context, const QString &folder, const QList<Group> &chos
     case Refusal::None:
         break;
     }
-    const QString target = ExchangeFiles::typedFolder(folder);
+    const QString target = withoutTrailingBlanks(folder);
     for (const Group group : ExchangeFiles::allGroups()) {
         if (!chosen.contains(group))
             continue;

@@ -1,13 +1,14 @@
 #include "core/exchange/importdata.h"
 
-#include "storage/freetable.h"
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
 #include "base/pathprocs.h"
 #include "base/settingsfile.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "storage/database.h"
+#include "storage/freetable.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,8 @@ TableCount replaceTable(Database &db, const TableDef &table, const QString &path
     FreeTable::forEach(path, table, [&](const Record &row) {
         if (table.name == poppm && ExchangeFiles::isVersionRow(row))
             return true;
-        if (table.name == popnm && padded(row.text(QStringLiteral("NAMEREF")), 8) == projectOwnRef)
+        if (table.name == popnm &&
+            padded(row.text(QStringLiteral("NAMEREF")), Schema::companyRefWidth) == projectOwnRef)
             return true;
         try {
             Tables::insert(db, row);
@@ -152,7 +154,7 @@ FileCheck checkFile(const QString &path, const TableDef &table) {
     }
     try {
         auto db = Database::open(fileSystemPath(path), Database::Mode::ReadOnly);
-        if (db->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != u"ok")
+        if (!db->quickCheck().isEmpty())
             return {FileProblem::Damaged, {}};
         if (!db->tableExists(table.name))
             return {FileProblem::NoTable, {}};
@@ -261,7 +263,7 @@ QString missingText(const QString &table) {
 Outcome run(AppContext &context, const QString &folder, const QList<Group> &chosen,
             const std::function<void(const QString &)> &progress) {
     SharedValues &sv = context.sv;
-    const QString source = ExchangeFiles::typedFolder(folder);
+    const QString source = withoutTrailingBlanks(folder);
     if (source.isEmpty() || ExchangeFiles::withinDataFolder(source, sv.datalocation)) {
         context.ui.error(QStringLiteral("Current and Import Paths are the same!"));
         return Outcome::Refused;

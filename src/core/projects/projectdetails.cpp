@@ -1,12 +1,13 @@
 #include "core/projects/projectdetails.h"
 
-#include "core/calendar/workingcalendar.h"
-#include "storage/freetable.h"
-#include "storage/tables.h"
 #include "base/errors.h"
 #include "base/pathprocs.h"
 #include "base/sharedvalues.h"
+#include "base/text.h"
+#include "core/calendar/workingcalendar.h"
+#include "storage/freetable.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -65,9 +66,7 @@ QString proposedNumber(const QString &datalocation) {
 }
 
 QString cleanNumber(const QString &typed) {
-    QString number = typed;
-    while (!number.isEmpty() && number.back() == u' ')
-        number.chop(1);
+    QString number = withoutTrailingBlanks(typed);
     for (QChar &c : number) {
         if (c == u' ' || c == u'&' || c == u'/' || c == u'\\' || c == u'+' || c == u'.')
             c = u'_';
@@ -121,7 +120,7 @@ QString refusalText(CreateOutcome outcome) {
 
 CreateOutcome createProject(Database &db, SharedValues &sv, const QString &typedNumber,
                             const QString &title) {
-    const QString number = cleanNumber(typedNumber.toUpper());
+    const QString number = cleanNumber(upperCase(typedNumber));
     if (number.trimmed().isEmpty())
         return CreateOutcome::NumberMissing;
     if (number.startsWith(QStringLiteral("COPYSHOP")))
@@ -155,10 +154,7 @@ CreateOutcome createProject(Database &db, SharedValues &sv, const QString &typed
                           QStringLiteral("UK"));
     t.commit();
 
-    QString kept = number;
-    while (kept.endsWith(u' '))
-        kept.chop(1);
-    sv.project = kept;
+    sv.project = withoutTrailingBlanks(number);
     return CreateOutcome::Created;
 }
 
@@ -225,10 +221,7 @@ SaveOutcome saveSettings(Database &db, SharedValues &sv, const QString &number,
         db, system, QStringLiteral("TQ"),
         QString::number(qBound(0, settings.turnaround, 99)).rightJustified(2, u' '));
     t.commit();
-    QString kept = settings.title.left(titleWidth);
-    while (kept.endsWith(u' '))
-        kept.chop(1);
-    sv.projtitle = kept;
+    sv.projtitle = withoutTrailingBlanks(settings.title.left(titleWidth));
     return SaveOutcome::Saved;
 }
 

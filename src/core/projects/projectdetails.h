@@ -13,7 +13,7 @@ struct SharedValues;
 // The project held in a project database: its record in POPPJ, its own company record in POPNM
 // and its settings among the system parameters of POPPM.
 namespace ProjectDetails {
-constexpr int numberWidth = 10;
+constexpr int numberWidth = Schema::projectNoWidth;
 constexpr int titleWidth = 80;
 
 // The number proposed for a new project: the name of the data folder.

@@ -1,10 +1,11 @@
 #include "core/projects/projectloader.h"
 
-#include "core/backup/backupwarning.h"
-#include "storage/tables.h"
-#include "core/projects/projectdetails.h"
+#include "base/text.h"
 #include "core/app/appcontext.h"
+#include "core/backup/backupwarning.h"
+#include "core/projects/projectdetails.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 
 namespace ProjectLoader {
 namespace {
@@ -14,9 +15,8 @@ const QString system = QStringLiteral("0");
 QString inhibitDays(const SharedValues &sv, Database &db, const QString &fallback) {
     if (!sv.fixdays.isEmpty())
         return sv.fixdays;
-    QString stored = SystemParameters::getDescByRef(db, system, QStringLiteral("-2"));
-    while (stored.endsWith(u' '))
-        stored.chop(1);
+    const QString stored =
+        withoutTrailingBlanks(SystemParameters::getDescByRef(db, system, QStringLiteral("-2")));
     return stored.isEmpty() ? fallback : stored;
 }
 

@@ -1,16 +1,17 @@
 #include "core/projects/projectnumberchange.h"
 
-#include "storage/projectdatabase.h"
-#include "storage/record.h"
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
-#include "core/projects/workstationlist.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
 #include "base/filelocks.h"
 #include "base/pathprocs.h"
 #include "base/sharedvalues.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "core/projects/workstationlist.h"
+#include "storage/database.h"
+#include "storage/projectdatabase.h"
+#include "storage/record.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,13 +21,6 @@ namespace ProjectNumberChange {
 
 namespace {
 const QStringList numberFields = {QStringLiteral("JOBNO"), QStringLiteral("PROJECTNO")};
-
-QString withoutTrailingBlanks(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
-}
 
 QString trimmedNumber(const QString &number) {
     return number.trimmed();

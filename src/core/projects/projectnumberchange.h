@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/schema.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,7 +15,7 @@ struct SharedValues;
 // project databases.
 namespace ProjectNumberChange {
 
-constexpr int numberWidth = 10;
+constexpr int numberWidth = Schema::projectNoWidth;
 
 enum class Refusal {
     None,

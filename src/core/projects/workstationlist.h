@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/sqlitedb.h"
 #include "base/filelocks.h"
+#include "storage/database.h"
 
 #include <QList>
 #include <QString>

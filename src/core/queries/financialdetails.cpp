@@ -1,10 +1,10 @@
 #include "core/queries/financialdetails.h"
 
+#include "core/querytypes/querytypes.h"
+#include "storage/database.h"
 #include "storage/record.h"
 #include "storage/schema.h"
-#include "storage/sqlitedb.h"
 #include "storage/tables.h"
-#include "core/querytypes/querytypes.h"
 
 namespace FinancialDetails {
 
@@ -21,10 +21,6 @@ QVariantList sheetBinds(const SheetKey &key) {
     return {Tables::key(t, QStringLiteral("MADEBY"), key.madeby),
             Tables::key(t, QStringLiteral("TYPE"), key.type),
             Tables::key(t, QStringLiteral("QUERYNO"), key.queryno)};
-}
-
-bool isAsciiDigit(QChar ch) {
-    return ch >= u'0' && ch <= u'9';
 }
 
 QString statusCode(const QString &status) {
@@ -99,52 +95,6 @@ bool save(Database &db, const SheetKey &key, const Details &details, const QStri
         Tables::update(db, poptq(), values, sheetWhere, sheetBinds(key));
     t.commit();
     return true;
-}
-
-ParsedAmount parseAmount(const QString &input) {
-    QString text = input.trimmed();
-    if (text.isEmpty())
-        return {};
-    const bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(u'.');
-    const QString whole = point < 0 ? text : text.left(point);
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    QString digits;
-    for (QChar ch : whole) {
-        if (isAsciiDigit(ch))
-            digits += ch;
-        else if (ch != u',')
-            return {0, AmountError::NotAnAmount};
-    }
-    for (QChar ch : fraction)
-        if (!isAsciiDigit(ch))
-            return {0, AmountError::NotAnAmount};
-    if (fraction.size() > 2 || (digits.isEmpty() && fraction.isEmpty()))
-        return {0, AmountError::NotAnAmount};
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    const AmountError outOfRange = negative ? AmountError::TooSmall : AmountError::TooLarge;
-    if (digits.size() > 9)
-        return {0, outOfRange};
-    qint64 units = 0;
-    for (QChar ch : digits + fraction.leftJustified(2, u'0'))
-        units = units * 10 + (ch.unicode() - u'0');
-    if (units > maxAmount)
-        return {0, outOfRange};
-    return {negative ? -units : units, AmountError::None};
-}
-
-QString formatAmount(qint64 units) {
-    const bool negative = units < 0;
-    const quint64 a = negative ? quint64(-units) : quint64(units);
-    QString whole = QString::number(a / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, u',');
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString(), whole)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace FinancialDetails

@@ -62,16 +62,8 @@ std::optional<Details> load(Database &db, const SheetKey &key);
 // not fit N(12,2) throws FieldOverflowError and nothing is stored.
 bool save(Database &db, const SheetKey &key, const Details &details, const QStringList &fields);
 
-// Amounts as typed: digits, thousands separators before the decimal point, at most two
-// decimals, an optional leading minus; blank is zero.
+// The eight amounts are N(12,2): in hundredths, up to 999,999,999.99 either way.
+inline constexpr int amountDecimals = 2;
 inline constexpr qint64 maxAmount = 99999999999; // 999,999,999.99
-enum class AmountError { None, NotAnAmount, TooLarge, TooSmall };
-struct ParsedAmount {
-    qint64 units = 0; // hundredths, when error is None
-    AmountError error = AmountError::None;
-};
-ParsedAmount parseAmount(const QString &text);
-// An amount with thousands separators and two decimals: "-1,234,567.80", "0.00".
-QString formatAmount(qint64 units);
 
 } // namespace FinancialDetails

@@ -1,8 +1,8 @@
 #include "core/queries/querynumbering.h"
 
-#include "storage/record.h"
-#include "storage/sqlitedb.h"
 #include "core/queries/querysheets.h"
+#include "storage/database.h"
+#include "storage/record.h"
 
 namespace QueryNumbering {
 

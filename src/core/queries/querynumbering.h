@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/schema.h"
+
 #include <QString>
 
 class Database;
@@ -10,7 +12,7 @@ class Database;
 // the originator's current 3-character prefix followed by the stored number.
 namespace QueryNumbering {
 constexpr int numberDigits = 5;
-constexpr int numberWidth = 8;
+constexpr int numberWidth = Schema::queryNoWidth;
 constexpr int prefixWidth = 3;
 constexpr qint64 highestNumber = 99999;
 

@@ -1,12 +1,12 @@
 #include "core/queries/querysheets.h"
 
+#include "base/errors.h"
 #include "core/calendar/datefunctions.h"
 #include "core/calendar/workingcalendar.h"
 #include "core/companies/companies.h"
+#include "core/querytypes/querytypes.h"
 #include "storage/memotext.h"
 #include "storage/tables.h"
-#include "core/querytypes/querytypes.h"
-#include "base/errors.h"
 
 namespace QuerySheets {
 
@@ -14,11 +14,6 @@ namespace {
 const QString keyColumns = QStringLiteral("MADEBY, TYPE, QUERYNO");
 const QString ascending = QStringLiteral(" ORDER BY MADEBY, TYPE, QUERYNO");
 const QString descending = QStringLiteral(" ORDER BY MADEBY DESC, TYPE DESC, QUERYNO DESC");
-const QString whereKey = QStringLiteral("WHERE MADEBY = ? AND TYPE = ? AND QUERYNO = ?");
-
-const TableDef &popnm() {
-    return Schema::table(QStringLiteral("POPNM"));
-}
 
 // A prefix of the 19-character key cut at the field boundaries: the whole fields it covers and
 // the part of the field in which it ends.
@@ -99,12 +94,17 @@ const TableDef &table() {
     return Schema::table(QStringLiteral("POPTQ"));
 }
 
+const QString &whereKey() {
+    static const QString where = QStringLiteral("WHERE MADEBY = ? AND TYPE = ? AND QUERYNO = ?");
+    return where;
+}
+
 std::optional<Record> read(Database &db, const SheetKey &key) {
-    return Tables::selectOne(db, table(), whereKey, key.binds());
+    return Tables::selectOne(db, table(), whereKey(), key.binds());
 }
 
 bool exists(Database &db, const SheetKey &key) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM POPTQ ") + whereKey, key.binds())
+    return db.scalar(QStringLiteral("SELECT count(*) FROM POPTQ ") + whereKey(), key.binds())
                .toLongLong() > 0;
 }
 
@@ -165,22 +165,8 @@ CreateResult create(Database &db, const SheetKey &key, const QDate &today) {
     return CreateResult::Created;
 }
 
-bool save(Database &db, const SheetKey &key, const SheetEdits &edits) {
-    const QMap<QString, QVariant> fields{
-        {QStringLiteral("DETAILS"), encodeText(edits.details)},
-        {QStringLiteral("DATERECD"), edits.daterecd},
-        {QStringLiteral("ISSUDATE"), edits.issudate},
-        {QStringLiteral("RETNDATE"), edits.retndate},
-        {QStringLiteral("RETEDATE"), edits.retedate},
-        {QStringLiteral("RETURNDATE"), edits.returndate},
-        {QStringLiteral("FURTHER"), encodeText(edits.further)},
-        {QStringLiteral("MCINO"), edits.mcino},
-    };
-    return Tables::update(db, table(), fields, whereKey, key.binds()) > 0;
-}
-
 bool setDealtWith(Database &db, const SheetKey &key, bool dealtWith) {
-    return Tables::update(db, table(), {{QStringLiteral("DEALTWITH"), dealtWith}}, whereKey,
+    return Tables::update(db, table(), {{QStringLiteral("DEALTWITH"), dealtWith}}, whereKey(),
                           key.binds()) > 0;
 }
 
@@ -188,7 +174,7 @@ void remove(Database &db, const SheetKey &key) {
     Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM POPTQACT WHERE TYPE = ? AND MADEBY = ? AND QUERYNO = ?"),
                {key.type, key.madeby, key.queryno});
-    db.execute(QStringLiteral("DELETE FROM POPTQ ") + whereKey, key.binds());
+    db.execute(QStringLiteral("DELETE FROM POPTQ ") + whereKey(), key.binds());
     t.commit();
 }
 
@@ -200,14 +186,9 @@ std::optional<int> companyResponseDays(Database &db, const QString &madeby) {
     return int(st.integer(0));
 }
 
-void setCompanyResponseDays(Database &db, const QString &madeby, int days) {
-    Tables::update(db, popnm(), {{QStringLiteral("TQRETND"), qint64(days)}},
-                   QStringLiteral("WHERE NAMEREF = ?"), {padded(madeby, madebyWidth)});
-}
-
 int responseDaysFor(Database &db, const QString &madeby, int tqndays) {
     const std::optional<int> days = companyResponseDays(db, madeby);
-    if (days && *days >= 1 && *days <= 99)
+    if (days && isResponseDays(*days))
         return *days;
     return tqndays;
 }
@@ -229,15 +210,14 @@ QString textForEditor(const QString &plain) {
 QList<QPair<QString, QString>> typeChoices(Database &db) {
     QList<QPair<QString, QString>> choices;
     for (const QueryTypes::ListEntry &entry : QueryTypes::list(db))
-        choices.append({QueryTypes::withoutTrailingBlanks(entry.code), entry.desc});
+        choices.append({withoutTrailingBlanks(entry.code), entry.desc});
     return choices;
 }
 
 QList<QPair<QString, QString>> companyChoices(Database &db) {
     QList<QPair<QString, QString>> choices;
     for (const Companies::ListEntry &entry : Companies::list(db))
-        choices.append({Companies::withoutTrailingBlanks(entry.ref),
-                        Companies::withoutTrailingBlanks(entry.name)});
+        choices.append({withoutTrailingBlanks(entry.ref), withoutTrailingBlanks(entry.name)});
     return choices;
 }
 

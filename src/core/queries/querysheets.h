@@ -17,9 +17,9 @@ class WorkingCalendar;
 // writes through its own statements, so it can be called in the middle of any other work.
 namespace QuerySheets {
 
-constexpr int madebyWidth = 8;
-constexpr int typeWidth = 3;
-constexpr int querynoWidth = 8;
+constexpr int madebyWidth = Schema::companyRefWidth;
+constexpr int typeWidth = Schema::typeCodeWidth;
+constexpr int querynoWidth = Schema::queryNoWidth;
 constexpr int keyWidth = madebyWidth + typeWidth + querynoWidth;
 
 // A sheet's key in its stored form: originator (8 characters), type code (3) and number (8),
@@ -66,29 +66,22 @@ enum class CreateResult { Created, Exists };
 // empty. Exists when the key is taken, also when another workstation took it a moment before.
 CreateResult create(Database &db, const SheetKey &key, const QDate &today);
 
-// What the sheet editor changes on a sheet. The texts are plain; they are stored escaped.
-struct SheetEdits {
-    QDate daterecd;
-    QDate issudate;
-    QDate retndate;
-    QDate retedate;
-    QDate returndate;
-    QString mcino;
-    QString details;
-    QString further;
-};
-// Stores the edits in one write; false when the sheet is no longer there.
-bool save(Database &db, const SheetKey &key, const SheetEdits &edits);
+// The sheet's WHERE clause on its key, for the statements of other routines of the register.
+const QString &whereKey();
+
 // Stores the sheet's own dealt-with flag; false when the sheet is no longer there.
 bool setDealtWith(Database &db, const SheetKey &key, bool dealtWith);
 // Deletes the sheet and every recipient of it, at both levels, in one transaction.
 void remove(Database &db, const SheetKey &key);
 
+// A count of working days that may stand as a company's response time (POPNM.TQRETND).
+constexpr bool isResponseDays(int days) {
+    return days >= 1 && days <= 99;
+}
 // POPNM.TQRETND of a company; no value when there is no such company.
 std::optional<int> companyResponseDays(Database &db, const QString &madeby);
-void setCompanyResponseDays(Database &db, const QString &madeby, int days);
-// The response days that a new due-back date counts: the company's TQRETND when it lies
-// between 1 and 99, else the project's `tqndays`.
+// The response days that a new due-back date counts: the company's TQRETND when it is a
+// response time (isResponseDays), else the project's `tqndays`.
 int responseDaysFor(Database &db, const QString &madeby, int tqndays);
 // The default due-back date: GETDATE of the first date and the response days; empty for an
 // empty first date.

@@ -1,10 +1,10 @@
 #include "core/queries/querystatus.h"
 
 #include "core/companies/companylookups.h"
+#include "storage/database.h"
 #include "storage/memotext.h"
 #include "storage/record.h"
 #include "storage/schema.h"
-#include "storage/sqlitedb.h"
 
 #include <QStringList>
 #include <optional>
@@ -36,9 +36,9 @@ struct Recipient {
 QList<Recipient> recipients(Database &db, const QString &type, const QString &madeby,
                             const QString &queryno, bool withComments) {
     QList<Recipient> result;
-    const auto t = storedKey(type, 3);
-    const auto m = storedKey(madeby, 8);
-    const auto q = storedKey(queryno, 8);
+    const auto t = storedKey(type, Schema::typeCodeWidth);
+    const auto m = storedKey(madeby, Schema::companyRefWidth);
+    const auto q = storedKey(queryno, Schema::queryNoWidth);
     if (!t || !m || !q)
         return result;
     Statement st = db.prepare(
@@ -49,7 +49,7 @@ QList<Recipient> recipients(Database &db, const QString &type, const QString &ma
     while (st.step()) {
         Recipient r;
         r.level = padded(st.text(0), 1);
-        r.nameref = padded(st.text(1), 8);
+        r.nameref = padded(st.text(1), Schema::companyRefWidth);
         r.dealtWith = st.integer(2) != 0;
         if (withComments)
             r.comments = st.text(3);
@@ -58,7 +58,8 @@ QList<Recipient> recipients(Database &db, const QString &type, const QString &ma
     return result;
 }
 
-bool isBlank(const QString &text) {
+// Empty or white space only (a comment of line breaks counts as none).
+bool onlyWhiteSpace(const QString &text) {
     return text.trimmed().isEmpty();
 }
 
@@ -124,7 +125,7 @@ QString getTqAction(Database &db, const QString &type, const QString &madeby,
                     const QString &queryno, const QString &level) {
     QStringList lines;
     for (const Recipient &r : recipients(db, type, madeby, queryno, false)) {
-        if (!levelMatches(r.level, level) || isBlank(r.nameref))
+        if (!levelMatches(r.level, level) || onlyWhiteSpace(r.nameref))
             continue;
         lines << (r.dealtWith ? QStringLiteral("*") : QStringLiteral(" ")) + r.nameref;
     }
@@ -135,7 +136,7 @@ QString getTqActionFull(Database &db, const QString &type, const QString &madeby
                         const QString &queryno, const QString &level) {
     QStringList lines;
     for (const Recipient &r : recipients(db, type, madeby, queryno, false)) {
-        if (!levelMatches(r.level, level) || isBlank(r.nameref))
+        if (!levelMatches(r.level, level) || onlyWhiteSpace(r.nameref))
             continue;
         lines << r.nameref + QStringLiteral(" - ") + CompanyLookups::getNameByRef(db, r.nameref) +
                      (r.dealtWith ? QStringLiteral(" (D/W)") : QString());
@@ -148,7 +149,7 @@ QString getTqRemarks(Database &db, const QString &type, const QString &madeby,
     Q_UNUSED(level);
     QStringList entries;
     for (const Recipient &r : recipients(db, type, madeby, queryno, true)) {
-        if (isBlank(r.nameref) || isBlank(r.comments))
+        if (onlyWhiteSpace(r.nameref) || onlyWhiteSpace(r.comments))
             continue;
         entries << r.nameref + (r.dealtWith ? QStringLiteral(" (Dealt With)") : QString()) +
                        QStringLiteral(" : ") + crlf + uncodeText(r.comments);
@@ -160,7 +161,8 @@ QString getTqRemarksByLevel(Database &db, const QString &type, const QString &ma
                             const QString &queryno, const QString &level) {
     QStringList entries;
     for (const Recipient &r : recipients(db, type, madeby, queryno, true)) {
-        if (!levelMatches(r.level, level) || isBlank(r.nameref) || isBlank(r.comments))
+        if (!levelMatches(r.level, level) || onlyWhiteSpace(r.nameref) ||
+            onlyWhiteSpace(r.comments))
             continue;
         entries << r.nameref + QStringLiteral(" :") + crlf + uncodeText(r.comments);
     }

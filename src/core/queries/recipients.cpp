@@ -1,9 +1,9 @@
 #include "core/queries/recipients.h"
 
+#include "base/errors.h"
+#include "core/queries/recipientworklist.h"
 #include "storage/memotext.h"
 #include "storage/tables.h"
-#include "core/queries/recipientworklist.h"
-#include "base/errors.h"
 
 namespace Recipients {
 
@@ -22,14 +22,6 @@ QVariantList rowBinds(const Record &row) {
             padded(row.text(QStringLiteral("QUERYNO")), QuerySheets::querynoWidth),
             padded(row.text(QStringLiteral("LEVEL")), 1),
             padded(row.text(QStringLiteral("NAMEREF")), namerefWidth)};
-}
-
-QString upperCase(const QString &text) {
-    // One for one, so that the reference keeps its length.
-    QString upper = text;
-    for (QChar &ch : upper)
-        ch = ch.toUpper();
-    return upper;
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/record.h"
 #include "core/queries/querysheets.h"
+#include "storage/record.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +16,7 @@ class RecipientWorkList;
 namespace Recipients {
 inline const QString actioneeLevel = QStringLiteral("A");
 inline const QString furtherLevel = QStringLiteral(" ");
-constexpr int namerefWidth = 8;
+constexpr int namerefWidth = Schema::companyRefWidth;
 
 const TableDef &table();
 

@@ -3,7 +3,6 @@
 #include "storage/record.h"
 
 #include <QList>
-#include <QMetaType>
 #include <QString>
 
 // One working list of recipients of the sheet being edited, with the fields of POPTQACT, kept in
@@ -44,6 +43,3 @@ struct RecipientWorkLists {
     // Empties both and fills them with the recipients of a sheet, each by its level.
     void fill(const QList<Record> &recipients);
 };
-
-// The main menu hands the lists to the query sheet editor as its first argument.
-Q_DECLARE_METATYPE(RecipientWorkLists *)

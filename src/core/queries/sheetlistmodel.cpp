@@ -1,7 +1,7 @@
 #include "core/queries/sheetlistmodel.h"
 
-#include "storage/sqlitedb.h"
 #include "core/queries/querynumbering.h"
+#include "storage/database.h"
 
 #include <QBrush>
 

@@ -1,9 +1,9 @@
 #include "core/querytypes/querytypes.h"
 
-#include "storage/schema.h"
-#include "storage/sqlitedb.h"
-#include "storage/tables.h"
 #include "base/errors.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
 
 namespace QueryTypes {
 
@@ -19,34 +19,12 @@ const TableDef &table() {
     return Schema::table(QStringLiteral("POPTQTYP"));
 }
 
-QString upperCase(const QString &text) {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch.isSurrogate()) {
-            result += ch;
-            continue;
-        }
-        const QString upper = QString(ch).toUpper();
-        result += upper.size() == 1 ? upper.at(0) : ch;
-    }
-    return result;
-}
-
 QString code(const QString &typed) {
     return padded(upperCase(typed), codeWidth);
 }
 
 QString key(const QString &code) {
     return padded(code, codeWidth);
-}
-
-QString withoutTrailingBlanks(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
 }
 
 QList<ListEntry> list(Database &db) {

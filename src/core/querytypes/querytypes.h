@@ -16,21 +16,17 @@ class Database;
 // type gives the labels under which a sheet of that type shows its fields; an empty label hides
 // the field it labels. Lookups are plain queries: they keep no cursor of their own.
 namespace QueryTypes {
-constexpr int codeWidth = 3;
+constexpr int codeWidth = Schema::typeCodeWidth;
 constexpr int descriptionWidth = 30;
 constexpr int labelWidth = 30;
 
 const TableDef &table();
 
-// Each character in upper case, one for one, so that the text keeps its length.
-QString upperCase(const QString &text);
 // Typed text as a stored code: upper case, padded with blanks (or cut) to three characters.
 QString code(const QString &typed);
 // A code as the lookups compare it: padded with blanks (or cut) to three characters, its letter
 // case kept. Every function here that takes a code takes it this way.
 QString key(const QString &code);
-// Text without trailing blanks (how labels and descriptions are shown and compared as labels).
-QString withoutTrailingBlanks(const QString &text);
 
 struct ListEntry {
     QString code; // as stored, padded

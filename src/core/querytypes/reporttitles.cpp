@@ -1,10 +1,10 @@
 #include "core/querytypes/reporttitles.h"
 
+#include "core/querytypes/querytypes.h"
+#include "storage/database.h"
 #include "storage/record.h"
 #include "storage/schema.h"
-#include "storage/sqlitedb.h"
 #include "storage/tables.h"
-#include "core/querytypes/querytypes.h"
 
 namespace QueryTypes {
 

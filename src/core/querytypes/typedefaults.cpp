@@ -103,6 +103,23 @@ QMap<QString, QString> defaultLabels(const QString &typed) {
     return labels;
 }
 
+QString designCaption(const QString &field) {
+    static const QMap<QString, QString> captions = {
+        {QStringLiteral("MADEBY"), QStringLiteral("Originator")},
+        {QStringLiteral("QUERYNO"), QStringLiteral("Query No")},
+        {QStringLiteral("DATERECD"), QStringLiteral("Issued By Originator")},
+        {QStringLiteral("ISSUDATE"), QStringLiteral("Issued To Actionee")},
+        {QStringLiteral("RETNDATE"), QStringLiteral("Due Back from Actionee")},
+        {QStringLiteral("RETEDATE"), QStringLiteral("Returned By Actionee")},
+        {QStringLiteral("RETURNDATE"), QStringLiteral("Returned to Originator")},
+        {QStringLiteral("MCINO"), QStringLiteral("MCI No")},
+        {QStringLiteral("DETAILS"), QStringLiteral("Details of Query")},
+        {QStringLiteral("ACTION"), QStringLiteral("Actionee")},
+        {QStringLiteral("FURTHER"), QStringLiteral("Further Action")},
+        {QStringLiteral("ACTIONBY"), QStringLiteral("Further Action By")}};
+    return captions.value(field);
+}
+
 Record newType(const QString &typed, const QString &description) {
     Record row(table());
     row.set(QStringLiteral("CODE"), code(typed));

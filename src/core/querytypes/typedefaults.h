@@ -23,4 +23,10 @@ QMap<QString, QString> defaultLabels(const QString &code);
 // The row of a new type: CODE, DESC, the default labels; narratives empty, every flag false.
 Record newType(const QString &code, const QString &description);
 
+// The caption of a sheet label field in the screen design (MADEBY "Originator", QUERYNO
+// "Query No", ..., ACTIONBY "Further Action By"): shown beside each label on the type screen and
+// wherever a sheet's type gives no label (the sheet editor without a sheet, the reports). The
+// empty text for any other field.
+QString designCaption(const QString &field);
+
 } // namespace QueryTypes

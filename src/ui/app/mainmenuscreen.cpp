@@ -1,9 +1,11 @@
 #include "ui/app/mainmenuscreen.h"
 
-#include "core/projects/projectloader.h"
-#include "core/app/appcontext.h"
 #include "base/ignorefailures.h"
 #include "base/pathprocs.h"
+#include "core/app/appcontext.h"
+#include "core/projects/projectloader.h"
+#include "ui/framework/buttons.h"
+#include "ui/queries/querysheetsscreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,9 +107,7 @@ QPushButton *MainMenuScreen::addBand(const QString &text, const QString &caption
     label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 45);
     label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
     layout->addWidget(label, 1);
-    auto *button = new QPushButton(caption, band);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton *button = makeButton(band, caption, name);
     button->setMinimumWidth(button->fontMetrics().averageCharWidth() * 40);
     layout->addWidget(button);
     body()->addWidget(band);
@@ -164,7 +164,8 @@ void MainMenuScreen::activated() {
 
 void MainMenuScreen::openQuerySheets() {
     m_workLists.reset();
-    openChild(QStringLiteral("TQSHEETS"), {QVariant::fromValue(&m_workLists)});
+    QuerySheetsScreen screen(context(), m_workLists);
+    runChild(screen);
 }
 
 void MainMenuScreen::switchProject() {

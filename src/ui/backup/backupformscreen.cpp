@@ -1,8 +1,9 @@
 #include "ui/backup/backupformscreen.h"
 
-#include "core/backup/backup.h"
-#include "core/app/appcontext.h"
 #include "base/pathprocs.h"
+#include "core/app/appcontext.h"
+#include "core/backup/backup.h"
+#include "ui/framework/buttons.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -30,8 +31,8 @@ BackupFormScreen::BackupFormScreen(AppContext &context, const QString &screenNam
 
     auto *form = new QFormLayout;
     m_folderField = displayField(this, QStringLiteral("folderField"), QString());
-    m_choose = new QPushButton(QStringLiteral("..."), this);
-    m_choose->setObjectName(QStringLiteral("chooseFolderButton"));
+    m_choose = makeButton(this, QStringLiteral("..."), QStringLiteral("chooseFolderButton"),
+                          AutoDefault::On);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folderField, 1);
     folderRow->addWidget(m_choose);
@@ -45,8 +46,7 @@ BackupFormScreen::BackupFormScreen(AppContext &context, const QString &screenNam
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_action = new QPushButton(actionText, this);
-    m_action->setObjectName(actionName);
+    m_action = makeButton(this, actionText, actionName, AutoDefault::On);
     row->addWidget(m_action);
     body()->addLayout(row);
 

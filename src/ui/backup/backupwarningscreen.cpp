@@ -1,7 +1,8 @@
 #include "ui/backup/backupwarningscreen.h"
 
-#include "core/backup/backupwarning.h"
 #include "core/app/appcontext.h"
+#include "core/backup/backupwarning.h"
+#include "ui/framework/buttons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,8 +29,7 @@ BackupWarningScreen::BackupWarningScreen(AppContext &context)
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_ok = new QPushButton(tr("Ok"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok = makeButton(this, tr("Ok"), QStringLiteral("okButton"), AutoDefault::On);
     m_ok->setDefault(true);
     row->addWidget(m_ok);
     body()->addLayout(row);

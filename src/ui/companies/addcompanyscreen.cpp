@@ -1,16 +1,15 @@
 #include "ui/companies/addcompanyscreen.h"
 
-#include "core/companies/companies.h"
 #include "core/app/appcontext.h"
+#include "core/companies/companies.h"
+#include "ui/framework/buttons.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 AddCompanyScreen::AddCompanyScreen(AppContext &context)
     : CompanyFormScreen(context, QStringLiteral("ADDCOMP"), tr("Adding Company Details")) {
-    m_self = new QPushButton(tr("Self..."), this);
-    m_self->setObjectName(QStringLiteral("selfButton"));
-    m_self->setAutoDefault(false);
+    m_self = makeButton(this, tr("Self..."), QStringLiteral("selfButton"));
     addToReferenceRow(m_self);
     connect(m_self, &QPushButton::clicked, this, [this] {
         referenceBox()->setText(projectOwnRef);

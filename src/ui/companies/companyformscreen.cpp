@@ -1,6 +1,7 @@
 #include "ui/companies/companyformscreen.h"
 
 #include "core/companies/companies.h"
+#include "ui/framework/buttons.h"
 #include "ui/widgets/uppercasevalidator.h"
 
 #include <QFormLayout>
@@ -104,9 +105,7 @@ CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenN
     body()->addWidget(m_pages, 1);
 
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(tr("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, tr("Save"), QStringLiteral("saveButton"));
     buttons->addWidget(m_save);
     buttons->addStretch(1);
     body()->addLayout(buttons);

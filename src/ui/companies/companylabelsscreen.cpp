@@ -1,7 +1,8 @@
 #include "ui/companies/companylabelsscreen.h"
 
-#include "ui/companies/companylistsscreen.h"
 #include "core/app/appcontext.h"
+#include "ui/framework/buttons.h"
+#include "ui/printing/reportoutput.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,9 +84,7 @@ CompanyLabelsScreen::CompanyLabelsScreen(AppContext &context, const QVariantList
     m_preview->setToolTip(tr("Preview"));
     m_preview->setAccessibleName(tr("Preview"));
     side->addWidget(m_preview, 0, Qt::AlignHCenter);
-    m_exit = new QPushButton(tr("Exit"), this);
-    m_exit->setObjectName(QStringLiteral("exitButton"));
-    m_exit->setAutoDefault(false);
+    m_exit = makeButton(this, tr("Exit"), QStringLiteral("exitButton"));
     side->addWidget(m_exit);
     middle->addLayout(side);
     body()->addLayout(middle, 1);
@@ -121,5 +120,5 @@ QList<Record> CompanyLabelsScreen::labelRecords() {
 }
 
 void CompanyLabelsScreen::preview() {
-    CompanyListsScreen::previewReport(*this, QStringLiteral("LABELS"), labelRecords());
+    ReportOutput::preview(*this, CompanyLists::labelLayout, labelRecords());
 }

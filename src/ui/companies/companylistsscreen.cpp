@@ -1,10 +1,10 @@
 #include "ui/companies/companylistsscreen.h"
 
-#include "reports/companylists.h"
-#include "ui/printing/reportpreviewscreen.h"
+#include "base/sharedvalues.h"
 #include "core/app/appcontext.h"
-#include "base/errors.h"
-#include "base/errorreport.h"
+#include "reports/companylists.h"
+#include "ui/framework/buttons.h"
+#include "ui/printing/reportoutput.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,38 +15,25 @@ CompanyListsScreen::CompanyListsScreen(AppContext &context, const QVariantList &
     , m_ref(args.isEmpty() ? context.sv.nameref : args.first().toString()) {
     addHeading(tr("Company Print Select"), Qt::AlignCenter);
 
-    const auto makeButton = [this](const QString &text, const QString &name) {
-        auto *button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
+    const auto addButton = [this](const QString &text, const QString &name) {
+        QPushButton *button = makeButton(this, text, name);
         button->setMinimumWidth(160);
         body()->addWidget(button, 0, Qt::AlignHCenter);
         return button;
     };
-    m_summary = makeButton(tr("Summary"), QStringLiteral("summaryButton"));
-    m_detail = makeButton(tr("Detail"), QStringLiteral("detailButton"));
-    m_label = makeButton(tr("Label"), QStringLiteral("labelButton"));
+    m_summary = addButton(tr("Summary"), QStringLiteral("summaryButton"));
+    m_detail = addButton(tr("Detail"), QStringLiteral("detailButton"));
+    m_label = addButton(tr("Label"), QStringLiteral("labelButton"));
     body()->addStretch(1);
 
     connect(m_summary, &QPushButton::clicked, this,
-            [this] { previewRegister(QStringLiteral("COMPANY")); });
+            [this] { previewRegister(CompanyLists::summaryLayout); });
     connect(m_detail, &QPushButton::clicked, this,
-            [this] { previewRegister(QStringLiteral("COMPDETL")); });
+            [this] { previewRegister(CompanyLists::detailLayout); });
     connect(m_label, &QPushButton::clicked, this,
             [this] { openChild(QStringLiteral("LABELS"), {m_ref}); });
 }
 
 void CompanyListsScreen::previewRegister(const QString &layoutName) {
-    previewReport(*this, layoutName, CompanyLists::allCompanies(context().project()));
-}
-
-void CompanyListsScreen::previewReport(ScreenBase &screen, const QString &layoutName,
-                                       QList<Record> records) {
-    try {
-        const ReportJob job = ReportJob::named(
-            layoutName, CompanyLists::reportContext(screen.context(), std::move(records)));
-        ReportPrinting::preview(screen.ui(), job, screen.sv().printername, &screen);
-    } catch (const PrinterError &) {
-        Usual::reportPrinterFailure(screen.ui(), screen.sv().systemname);
-    }
+    ReportOutput::preview(*this, layoutName, CompanyLists::allCompanies(context().project()));
 }

@@ -20,10 +20,6 @@ public:
     QPushButton *detailButton() const { return m_detail; }
     QPushButton *labelButton() const { return m_label; }
 
-    // Shows a company report layout in the preview over the records; a printer failure gets
-    // the printer message and the screen goes on.
-    static void previewReport(ScreenBase &screen, const QString &layoutName, QList<Record> records);
-
 private:
     void previewRegister(const QString &layoutName);
 

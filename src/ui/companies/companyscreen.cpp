@@ -1,7 +1,7 @@
 #include "ui/companies/companyscreen.h"
 
-#include "ui/companies/companyformscreen.h"
 #include "core/app/appcontext.h"
+#include "ui/companies/companyformscreen.h"
 #include "ui/framework/buttons.h"
 #include "ui/widgets/recordgrid.h"
 
@@ -132,9 +132,8 @@ void CompanyScreen::refresh() {
     rows.reserve(m_entries.size());
     for (const Companies::ListEntry &e : m_entries) {
         RecordGrid::Row row;
-        row.cells = {
-            e.ref == projectOwnRef ? projectRowText : Companies::withoutTrailingBlanks(e.ref),
-            Companies::withoutTrailingBlanks(e.name), Companies::withoutTrailingBlanks(e.desc)};
+        row.cells = {e.ref == projectOwnRef ? projectRowText : withoutTrailingBlanks(e.ref),
+                     withoutTrailingBlanks(e.name), withoutTrailingBlanks(e.desc)};
         row.key = e.ref;
         row.colour = Companies::compColour(sv(), e.ref);
         rows.append(std::move(row));

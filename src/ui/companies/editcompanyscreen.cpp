@@ -1,13 +1,13 @@
 #include "ui/companies/editcompanyscreen.h"
 
-#include "core/companies/companies.h"
 #include "core/app/appcontext.h"
+#include "core/companies/companies.h"
 
 #include <QLineEdit>
 
 EditCompanyScreen::EditCompanyScreen(AppContext &context)
     : CompanyFormScreen(context, QStringLiteral("EDITCOMP"), tr("Modifying Company Details")) {
-    referenceBox()->setText(Companies::withoutTrailingBlanks(sv().nameref));
+    referenceBox()->setText(withoutTrailingBlanks(sv().nameref));
     referenceBox()->setEnabled(false);
     if (const auto company = Companies::find(context.project(), sv().nameref))
         fill(*company, Companies::enteredFields());

@@ -1,9 +1,10 @@
 #include "ui/companies/referencechangescreen.h"
 
-#include "core/companies/companies.h"
-#include "ui/companies/companyformscreen.h"
-#include "core/companies/referencechange.h"
 #include "core/app/appcontext.h"
+#include "core/companies/companies.h"
+#include "core/companies/referencechange.h"
+#include "ui/companies/companyformscreen.h"
+#include "ui/framework/buttons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,12 +22,12 @@ ReferenceChangeScreen::ReferenceChangeScreen(AppContext &context)
     body()->addWidget(heading);
 
     auto *form = new QFormLayout;
-    m_old = new QLineEdit(Companies::withoutTrailingBlanks(m_oldRef), this);
+    m_old = new QLineEdit(withoutTrailingBlanks(m_oldRef), this);
     m_old->setObjectName(QStringLiteral("oldNameref"));
     m_old->setReadOnly(true);
     m_old->setFocusPolicy(Qt::NoFocus);
     form->addRow(tr("Old Company Ref."), m_old);
-    m_new = new QLineEdit(Companies::withoutTrailingBlanks(m_oldRef), this);
+    m_new = new QLineEdit(withoutTrailingBlanks(m_oldRef), this);
     m_new->setObjectName(QStringLiteral("newNameref"));
     m_new->setMaxLength(Companies::referenceWidth);
     setUpperCase(m_new);
@@ -34,9 +35,7 @@ ReferenceChangeScreen::ReferenceChangeScreen(AppContext &context)
     body()->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    m_change = new QPushButton(tr("Change Company Reference"), this);
-    m_change->setObjectName(QStringLiteral("changeButton"));
-    m_change->setAutoDefault(false);
+    m_change = makeButton(this, tr("Change Company Reference"), QStringLiteral("changeButton"));
     buttons->addWidget(m_change);
     buttons->addStretch(1);
     body()->addLayout(buttons);

@@ -1,7 +1,8 @@
 #include "ui/exchange/exchangedatascreen.h"
 
-#include "core/app/appcontext.h"
 #include "base/pathprocs.h"
+#include "core/app/appcontext.h"
+#include "ui/framework/buttons.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -43,9 +44,7 @@ ExchangeDataScreen::ExchangeDataScreen(AppContext &context, const Texts &texts)
     auto *folderRow = new QHBoxLayout;
     m_folder = displayBox(this, QStringLiteral("exchangePath"), sv().export_path);
     folderRow->addWidget(m_folder, 1);
-    m_browse = new QPushButton(QStringLiteral("..."), this);
-    m_browse->setObjectName(QStringLiteral("browseButton"));
-    m_browse->setAutoDefault(false);
+    m_browse = makeButton(this, QStringLiteral("..."), QStringLiteral("browseButton"));
     folderRow->addWidget(m_browse);
     form->addRow(texts.folderLabel, folderRow);
     body()->addLayout(form);
@@ -62,9 +61,7 @@ ExchangeDataScreen::ExchangeDataScreen(AppContext &context, const Texts &texts)
     body()->addWidget(groups);
 
     auto *buttons = new QHBoxLayout;
-    m_action = new QPushButton(texts.button, this);
-    m_action->setObjectName(texts.buttonName);
-    m_action->setAutoDefault(false);
+    m_action = makeButton(this, texts.button, texts.buttonName);
     buttons->addWidget(m_action);
     buttons->addStretch(1);
     body()->addLayout(buttons);

@@ -1,22 +1,15 @@
 #include "ui/exchange/mailsettingsscreen.h"
 
-#include "core/app/toollocations.h"
-#include "core/app/appcontext.h"
 #include "base/settingsfile.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "core/app/toollocations.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QString withoutTrailingBlanks(QString text) {
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-} // namespace
 
 MailSettingsScreen::MailSettingsScreen(AppContext &context)
     : ProgramLocationScreen(context, QStringLiteral("MAILLOC"),

@@ -1,8 +1,9 @@
 #include "ui/exchange/programlocationscreen.h"
 
-#include "core/app/toollocations.h"
-#include "core/app/appcontext.h"
 #include "base/pathprocs.h"
+#include "core/app/appcontext.h"
+#include "core/app/toollocations.h"
+#include "ui/framework/buttons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,8 +36,8 @@ ProgramLocationScreen::ProgramLocationScreen(AppContext &context, const QString 
     };
     m_folderField = display(QStringLiteral("folderField"));
     m_fileField = display(QStringLiteral("fileField"));
-    m_choose = new QPushButton(QStringLiteral("..."), this);
-    m_choose->setObjectName(QStringLiteral("chooseButton"));
+    m_choose =
+        makeButton(this, QStringLiteral("..."), QStringLiteral("chooseButton"), AutoDefault::On);
     auto *form = new QFormLayout;
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folderField, 1);
@@ -50,8 +51,7 @@ ProgramLocationScreen::ProgramLocationScreen(AppContext &context, const QString 
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_save = new QPushButton(tr("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save = makeButton(this, tr("Save"), QStringLiteral("saveButton"), AutoDefault::On);
     row->addWidget(m_save);
     body()->addLayout(row);
 

@@ -1,10 +1,11 @@
 #include "ui/exchange/utilitiesscreen.h"
 
-#include "core/exchange/projectdefaults.h"
-#include "core/app/toollocations.h"
-#include "core/projects/projectloader.h"
-#include "core/app/appcontext.h"
 #include "base/settingsfile.h"
+#include "core/app/appcontext.h"
+#include "core/app/toollocations.h"
+#include "core/exchange/projectdefaults.h"
+#include "core/projects/projectloader.h"
+#include "ui/framework/buttons.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -61,8 +62,7 @@ UtilitiesScreen::UtilitiesScreen(AppContext &context)
 
 void UtilitiesScreen::addButton(QWidget *page, const char *name, const QString &text,
                                 const std::function<void()> &action) {
-    auto *button = new QPushButton(text, page);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton *button = makeButton(page, text, QString::fromLatin1(name), AutoDefault::On);
     page->layout()->addWidget(button);
     connect(button, &QPushButton::clicked, this, action);
 }
@@ -72,7 +72,7 @@ QPushButton *UtilitiesScreen::button(const QString &name) const {
 }
 
 void UtilitiesScreen::activated() {
-    const bool viewOnly = sv().userid == u"U";
+    const bool viewOnly = sv().viewOnly();
     m_firstPage->setEnabled(!viewOnly);
     m_pages->setTabEnabled(0, !viewOnly);
     for (const char *name : {"exportButton", "importButton", "saveDefaultsButton"})

@@ -1,4 +1,5 @@
 #include "ui/framework/scriptwindow.h"
+#include "ui/framework/buttons.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -11,15 +12,14 @@ ScriptWindow::ScriptWindow(const QString &scriptPath, QWidget *parent)
     , m_script(scriptPath)
     , m_process(new QProcess(this))
     , m_output(new QPlainTextEdit(this))
-    , m_continue(new QPushButton(tr("&Continue"), this))
-    , m_close(new QPushButton(tr("Close"), this)) {
+    , m_continue(
+          makeButton(this, tr("&Continue"), QStringLiteral("continueButton"), AutoDefault::On))
+    , m_close(makeButton(this, tr("Close"), QStringLiteral("closeButton"), AutoDefault::On)) {
     setObjectName(QStringLiteral("SCRIPTWINDOW"));
     setWindowTitle(scriptPath);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_output->setReadOnly(true);
     m_output->setObjectName(QStringLiteral("output"));
-    m_continue->setObjectName(QStringLiteral("continueButton"));
-    m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setEnabled(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_output, 1);

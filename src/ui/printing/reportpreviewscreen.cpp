@@ -1,9 +1,9 @@
 #include "ui/printing/reportpreviewscreen.h"
 
-#include "reportwriter/reportpainter.h"
+#include "base/errorreport.h"
 #include "base/errors.h"
 #include "base/ui.h"
-#include "base/errorreport.h"
+#include "reportwriter/reportpainter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -224,7 +224,7 @@ void ReportPreviewScreen::printPages() {
     try {
         ReportPrinting::print(m_job, m_printerName, printer()->pageLayout().orientation());
     } catch (const PrinterError &) {
-        Usual::reportPrinterFailure(m_ui, m_job.systemname());
+        ErrorReport::reportPrinterFailure(m_ui, m_job.systemname());
         return;
     }
     accept();

@@ -12,7 +12,8 @@ class QTimer;
 class Ui;
 
 // Output of reports to printers and to the preview window. Printer failures are PrinterError
-// (shell/errors.h): callers show the printer message and go on.
+// (base/errors.h); screens put reports out through ReportOutput, which shows the printer
+// message and goes on.
 namespace ReportPrinting {
 
 // The printer of a printer setting: "DEFAULT" is the system's default printer, any other name
@@ -44,6 +45,7 @@ public:
     ReportPreviewScreen(Ui &ui, const ReportJob &job, const QString &printerName,
                         QWidget *parent = nullptr);
 
+    const ReportJob &job() const { return m_job; }
     QAction *saveAsPdfAction() const { return m_saveAsPdf; }
     QAction *printAction() const { return m_print; }
     // The pages as shown (paper and orientation of the preview).

@@ -1,6 +1,7 @@
 #include "ui/projects/datamakescreen.h"
 
 #include "core/app/appcontext.h"
+#include "ui/framework/buttons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,15 +20,12 @@ DataMakeScreen::DataMakeScreen(AppContext &context)
     text->setWordWrap(true);
     body()->addWidget(text);
 
-    m_ok = new QPushButton(tr("&Ok - Create The New Database"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_no = new QPushButton(tr("&No - Do Not Create The New Database\n(take me back to locate one)"),
-                           this);
-    m_no->setObjectName(QStringLiteral("noButton"));
-    for (QPushButton *b : {m_ok, m_no}) {
-        b->setAutoDefault(false);
-        body()->addWidget(b);
-    }
+    m_ok = makeButton(this, tr("&Ok - Create The New Database"), QStringLiteral("okButton"));
+    m_no =
+        makeButton(this, tr("&No - Do Not Create The New Database\n(take me back to locate one)"),
+                   QStringLiteral("noButton"));
+    body()->addWidget(m_ok);
+    body()->addWidget(m_no);
     connect(m_ok, &QPushButton::clicked, this, [this] { answer(true); });
     connect(m_no, &QPushButton::clicked, this, [this] { answer(false); });
 

@@ -1,9 +1,10 @@
 #include "ui/projects/finddatascreen.h"
 
-#include "core/calendar/datefunctions.h"
-#include "ui/projects/pickdatascreen.h"
-#include "core/projects/workstationlist.h"
 #include "core/app/appcontext.h"
+#include "core/calendar/datefunctions.h"
+#include "core/projects/workstationlist.h"
+#include "ui/framework/buttons.h"
+#include "ui/projects/pickdatascreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,14 +54,12 @@ void FindDataScreen::build() {
     body()->addLayout(options);
 
     auto *buttons = new QHBoxLayout;
-    m_first = new QPushButton(tr("Search From First Project"), this);
-    m_first->setObjectName(QStringLiteral("searchFirstButton"));
-    m_current = new QPushButton(tr("Search From Current Project"), this);
-    m_current->setObjectName(QStringLiteral("searchCurrentButton"));
-    for (QPushButton *b : {m_first, m_current}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    m_first =
+        makeButton(this, tr("Search From First Project"), QStringLiteral("searchFirstButton"));
+    m_current =
+        makeButton(this, tr("Search From Current Project"), QStringLiteral("searchCurrentButton"));
+    buttons->addWidget(m_first);
+    buttons->addWidget(m_current);
     body()->addLayout(buttons);
     connect(m_first, &QPushButton::clicked, this, [this] { search(true); });
     connect(m_current, &QPushButton::clicked, this, [this] { search(false); });

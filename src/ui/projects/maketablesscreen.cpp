@@ -1,7 +1,8 @@
 #include "ui/projects/maketablesscreen.h"
 
-#include "storage/tablebuilder.h"
 #include "core/app/appcontext.h"
+#include "storage/tablebuilder.h"
+#include "ui/framework/buttons.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -74,8 +75,7 @@ MakeTablesScreen::MakeTablesScreen(AppContext &context, const QVariantList &args
     }
     body()->addLayout(grid);
 
-    m_doIt = new QPushButton(tr("Do It!"), this);
-    m_doIt->setObjectName(QStringLiteral("doItButton"));
+    m_doIt = makeButton(this, tr("Do It!"), QStringLiteral("doItButton"), AutoDefault::On);
     m_doIt->setDefault(true);
     body()->addWidget(m_doIt);
     connect(m_doIt, &QPushButton::clicked, this, &MakeTablesScreen::doIt);

@@ -1,9 +1,11 @@
 #include "ui/projects/newprojectscreen.h"
 
-#include "ui/projects/pickdatascreen.h"
-#include "core/projects/workstationlist.h"
-#include "core/app/appcontext.h"
 #include "base/pathprocs.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "core/projects/workstationlist.h"
+#include "ui/framework/buttons.h"
+#include "ui/projects/pickdatascreen.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -43,11 +45,6 @@ const OptionText optionTexts[3] = {
      "Start looking for projects"},
 };
 
-QString withoutTrailingBlanks(QString text) {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
 } // namespace
 
 NewProjectScreen::NewProjectScreen(AppContext &context, WorkstationList &list)
@@ -98,9 +95,7 @@ void NewProjectScreen::build() {
     m_path->setObjectName(QStringLiteral("pathField"));
     m_path->setMaxLength(250);
     setFolderInput(m_path);
-    m_folder = new QPushButton(tr("..."), this);
-    m_folder->setObjectName(QStringLiteral("folderButton"));
-    m_folder->setAutoDefault(false);
+    m_folder = makeButton(this, tr("..."), QStringLiteral("folderButton"));
     fields->addWidget(new QLabel(tr("Project Number or Abbreviation"), this), 0, 0);
     fields->addWidget(m_number, 0, 1);
     fields->addWidget(new QLabel(tr("Project Title or Description"), this), 1, 0);
@@ -115,9 +110,7 @@ void NewProjectScreen::build() {
     fields->setColumnStretch(1, 1);
     body()->addLayout(fields);
 
-    m_main = new QPushButton(this);
-    m_main->setObjectName(QStringLiteral("mainButton"));
-    m_main->setAutoDefault(false);
+    m_main = makeButton(this, QString(), QStringLiteral("mainButton"));
     body()->addWidget(m_main);
     closeButton()->setToolTip(tr("Quit"));
     closeButton()->setAccessibleName(tr("Quit"));

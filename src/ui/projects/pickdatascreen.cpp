@@ -1,12 +1,13 @@
 #include "ui/projects/pickdatascreen.h"
 
-#include "ui/widgets/uppercasevalidator.h"
+#include "base/pathprocs.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
+#include "ui/framework/buttons.h"
 #include "ui/projects/finddatascreen.h"
 #include "ui/projects/newprojectscreen.h"
-#include "core/app/appcontext.h"
-#include "base/pathprocs.h"
-#include "ui/framework/buttons.h"
 #include "ui/widgets/recordgrid.h"
+#include "ui/widgets/uppercasevalidator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,14 +21,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QString withoutTrailingBlanks(QString text) {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-} // namespace
 
 void setUpperCaseInput(QLineEdit *edit) {
     edit->setValidator(new UpperCaseValidator(edit));

@@ -1,7 +1,8 @@
 #include "ui/projects/projectdetailsscreen.h"
 
-#include "core/projects/projectloader.h"
 #include "core/app/appcontext.h"
+#include "core/projects/projectloader.h"
+#include "ui/framework/buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,9 +57,7 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     body()->addWidget(m_pages);
 
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(tr("Save Project Details"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, tr("Save Project Details"), QStringLiteral("saveButton"));
     buttons->addWidget(m_save);
     buttons->addStretch();
     body()->addLayout(buttons);
@@ -86,9 +85,7 @@ QWidget *ProjectDetailsScreen::buildLogoPage() {
     m_logo->setFixedSize(240, 120);
     m_logo->setScaledContents(true);
     logoRow->addWidget(m_logo);
-    m_changeLogo = new QPushButton(tr("Change Report Logo"), page);
-    m_changeLogo->setObjectName(QStringLiteral("changeLogoButton"));
-    m_changeLogo->setAutoDefault(false);
+    m_changeLogo = makeButton(page, tr("Change Report Logo"), QStringLiteral("changeLogoButton"));
     logoRow->addWidget(m_changeLogo, 0, Qt::AlignBottom);
     logoRow->addStretch();
     layout->addLayout(logoRow);
@@ -104,10 +101,9 @@ QWidget *ProjectDetailsScreen::buildLogoPage() {
 
     auto *grid = new QGridLayout;
     for (int day = 0; day < 7; ++day) {
-        auto *toggle = new QPushButton(dayNames[day], page);
-        toggle->setObjectName(QStringLiteral("day") + dayNames[day]);
+        QPushButton *toggle =
+            makeButton(page, dayNames[day], QStringLiteral("day") + dayNames[day]);
         toggle->setCheckable(true);
-        toggle->setAutoDefault(false);
         m_days[day] = toggle;
         auto *text = new QLabel(page);
         text->setObjectName(QStringLiteral("dayText") + dayNames[day]);

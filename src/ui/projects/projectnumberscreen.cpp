@@ -1,10 +1,11 @@
 #include "ui/projects/projectnumberscreen.h"
 
-#include "ui/widgets/uppercasevalidator.h"
-#include "storage/record.h"
-#include "core/projects/projectnumberchange.h"
-#include "core/app/appcontext.h"
 #include "base/errors.h"
+#include "core/app/appcontext.h"
+#include "core/projects/projectnumberchange.h"
+#include "storage/record.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/uppercasevalidator.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,9 +34,7 @@ ProjectNumberScreen::ProjectNumberScreen(AppContext &context)
     body()->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    m_change = new QPushButton(tr("Change Project Number"), this);
-    m_change->setObjectName(QStringLiteral("changeButton"));
-    m_change->setAutoDefault(false);
+    m_change = makeButton(this, tr("Change Project Number"), QStringLiteral("changeButton"));
     buttons->addWidget(m_change);
     buttons->addStretch(1);
     body()->addLayout(buttons);

@@ -1,37 +1,29 @@
 #include "ui/projects/projectselectionscreen.h"
 
+#include "base/text.h"
+#include "core/app/appcontext.h"
 #include "core/projects/projectdetails.h"
 #include "core/projects/projectloader.h"
-#include "core/app/appcontext.h"
+#include "ui/framework/boxwidth.h"
+#include "ui/framework/buttons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 namespace {
 // Turns typed (and pasted) characters into upper case; text put in by the screen stays as it is.
 void typeUpperCase(QLineEdit *box) {
     QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        const QString upper = text.toUpper();
+        const QString upper = upperCase(text);
         if (upper == text)
             return;
         const int cursor = box->cursorPosition();
         box->setText(upper);
         box->setCursorPosition(cursor);
     });
-}
-
-// The width of a box that shows `characters` of `sample` (the widest character it takes), with
-// its frame and inner margins.
-int boxWidth(const QLineEdit *box, int characters, QChar sample) {
-    const QMargins margins = box->textMargins() + box->contentsMargins();
-    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
-    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
-           margins.right() + 2 * frame + 5;
 }
 } // namespace
 
@@ -55,16 +47,11 @@ ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
     body()->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(tr("Save Project Details"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_edit = new QPushButton(tr("Edit Project Details"), this);
-    m_edit->setObjectName(QStringLiteral("editButton"));
-    m_select = new QPushButton(tr("Select Project"), this);
-    m_select->setObjectName(QStringLiteral("selectButton"));
-    for (QPushButton *b : {m_save, m_edit, m_select}) {
-        b->setAutoDefault(false);
+    m_save = makeButton(this, tr("Save Project Details"), QStringLiteral("saveButton"));
+    m_edit = makeButton(this, tr("Edit Project Details"), QStringLiteral("editButton"));
+    m_select = makeButton(this, tr("Select Project"), QStringLiteral("selectButton"));
+    for (QPushButton *b : {m_save, m_edit, m_select})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
     body()->addLayout(buttons);
     body()->addStretch(1);
@@ -108,7 +95,7 @@ void ProjectSelectionScreen::showSelection() {
     m_title->setEnabled(false);
     m_save->hide();
     m_edit->show();
-    m_edit->setEnabled(sv().userid != u"U");
+    m_edit->setEnabled(!sv().viewOnly());
     m_select->show();
     m_select->setEnabled(true);
     m_select->setDefault(true);

@@ -1,9 +1,9 @@
 #include "ui/projects/structureupgradescreen.h"
 
+#include "core/app/appcontext.h"
 #include "storage/buildlock.h"
 #include "storage/structurecheck.h"
 #include "storage/structureupgrade.h"
-#include "core/app/appcontext.h"
 #include "ui/framework/buttons.h"
 
 #include <QCoreApplication>
@@ -75,7 +75,7 @@ void StructureUpgradeScreen::check() {
         setText(QStringLiteral("This copy of the system is out-of-date.\n"
                                "Contact support to get it updated ASAP. \n"
                                "Your User Rights Have been set to View Only.\n"));
-        sv().userid = QStringLiteral("U");
+        sv().setViewOnly();
         m_done->show();
         m_done->setFocus();
         return;

@@ -1,9 +1,10 @@
 #include "ui/queries/addrecipientscreen.h"
 
-#include "storage/record.h"
-#include "core/queries/recipients.h"
 #include "core/app/appcontext.h"
-#include "ui/widgets/referencecombobox.h"
+#include "core/queries/recipients.h"
+#include "storage/record.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/referenceboxes.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -39,12 +40,8 @@ AddRecipientScreen::AddRecipientScreen(AppContext &context, const QString &scree
     heading->setFont(headingFont);
     body()->addWidget(heading);
 
-    m_recipient = new ReferenceComboBox(this);
-    m_recipient->setObjectName(QStringLiteral("recipientBox"));
-    m_recipient->setEditable(true);
-    m_recipient->setFieldWidth(Recipients::namerefWidth);
-    m_recipient->setItems(QuerySheets::companyChoices(db));
-    m_recipient->setCurrentReference(QString());
+    m_recipient =
+        makeCompanyBox(this, db, QStringLiteral("recipientBox"), Recipients::namerefWidth);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Recipient"), m_recipient);
     body()->addLayout(form);
@@ -57,10 +54,10 @@ AddRecipientScreen::AddRecipientScreen(AppContext &context, const QString &scree
     m_present->setFocusPolicy(Qt::NoFocus);
     body()->addWidget(m_present, 1);
 
-    m_continue = new QPushButton(QStringLiteral("Save && Continue"), this);
-    m_continue->setObjectName(QStringLiteral("saveContinueButton"));
-    m_return = new QPushButton(QStringLiteral("Save && Return"), this);
-    m_return->setObjectName(QStringLiteral("saveReturnButton"));
+    m_continue = makeButton(this, QStringLiteral("Save && Continue"),
+                            QStringLiteral("saveContinueButton"), AutoDefault::On);
+    m_return = makeButton(this, QStringLiteral("Save && Return"),
+                          QStringLiteral("saveReturnButton"), AutoDefault::On);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     // Enter presses "Save & Return", or the button that has the focus.

@@ -1,6 +1,7 @@
 #include "ui/queries/commentsscreen.h"
 
 #include "core/queries/querysheets.h"
+#include "ui/framework/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,7 @@ CommentsScreen::CommentsScreen(AppContext &context, const QString &comments, boo
     m_edit->setTabChangesFocus(false);
     body()->addWidget(m_edit, 1);
 
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, QStringLiteral("Save"), QStringLiteral("saveButton"));
     m_save->setVisible(!readOnly);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

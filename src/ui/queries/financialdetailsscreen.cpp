@@ -1,8 +1,10 @@
 #include "ui/queries/financialdetailsscreen.h"
 
-#include "storage/record.h"
+#include "base/amounts.h"
 #include "core/app/appcontext.h"
-#include "ui/widgets/referencecombobox.h"
+#include "storage/record.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/referenceboxes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +27,14 @@ QValidator *amountValidator(QObject *parent) {
     return new QRegularExpressionValidator(pattern, parent);
 }
 
+Amounts::Parsed parseAmount(const QString &typed) {
+    return Amounts::parse(typed, FinancialDetails::amountDecimals, FinancialDetails::maxAmount);
+}
+
+QString formatAmount(qint64 units) {
+    return Amounts::formatGrouped(units, FinancialDetails::amountDecimals);
+}
+
 QList<ReferenceComboBox::Item> items(const QList<FinancialDetails::Status> &statuses) {
     QList<ReferenceComboBox::Item> result;
     for (const FinancialDetails::Status &s : statuses)
@@ -34,12 +44,7 @@ QList<ReferenceComboBox::Item> items(const QList<FinancialDetails::Status> &stat
 
 ReferenceComboBox *statusBox(const QString &name, const QList<FinancialDetails::Status> &list,
                              QWidget *parent) {
-    auto *box = new ReferenceComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setFieldWidth(1);
-    box->setItems(items(list));
-    return box;
+    return makeReferenceBox(parent, name, 1, items(list));
 }
 
 // The memo keeps the system's line breaks, CR LF; the edit box has its own.
@@ -54,9 +59,10 @@ QString toBox(const QString &stored) {
 
 FinancialDetailsScreen::FinancialDetailsScreen(AppContext &context, const QVariantList &args)
     : ScreenBase(context, QStringLiteral("TQFINDETL"), tr("Query Sheet Financial Details")) {
-    m_key = {padded(args.value(0).toString(), 8), padded(args.value(1).toString(), 3),
-             padded(args.value(2).toString(), 8)};
-    m_viewOnly = sv().userid != QStringLiteral("C");
+    m_key = {padded(args.value(0).toString(), Schema::companyRefWidth),
+             padded(args.value(1).toString(), Schema::typeCodeWidth),
+             padded(args.value(2).toString(), Schema::queryNoWidth)};
+    m_viewOnly = sv().viewOnly();
 
     addHeading(tr("Query Sheet Financial Details"), Qt::AlignCenter);
 
@@ -98,9 +104,7 @@ FinancialDetailsScreen::FinancialDetailsScreen(AppContext &context, const QVaria
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_save = new QPushButton(tr("Save"), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, tr("Save"), QStringLiteral("save"));
     buttons->addWidget(m_save);
     body()->addLayout(buttons);
     connect(m_save, &QPushButton::clicked, this, &FinancialDetailsScreen::save);
@@ -120,9 +124,9 @@ QLineEdit *FinancialDetailsScreen::addAmount(QGridLayout *grid, int row, const Q
         edit->fontMetrics().horizontalAdvance(QStringLiteral("-9,999,999,999.99")) + 16);
     label->setBuddy(edit);
     connect(edit, &QLineEdit::editingFinished, this, [edit] {
-        const auto parsed = FinancialDetails::parseAmount(edit->text());
-        if (parsed.error == FinancialDetails::AmountError::None)
-            edit->setText(FinancialDetails::formatAmount(parsed.units));
+        const Amounts::Parsed parsed = parseAmount(edit->text());
+        if (parsed.ok())
+            edit->setText(formatAmount(parsed.units));
     });
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
@@ -156,7 +160,7 @@ void FinancialDetailsScreen::load() {
     else
         setMessage(tr("This Query Sheet No Longer Exists"));
     for (const QString &field : FinancialDetails::amountFields())
-        m_amounts[field]->setText(FinancialDetails::formatAmount(m_loaded.amounts.value(field)));
+        m_amounts[field]->setText(formatAmount(m_loaded.amounts.value(field)));
     m_valueStatus->setCurrentReference(m_loaded.valueStatus);
     m_costStatus->setCurrentReference(m_loaded.costStatus);
     m_impact->setPlainText(toBox(m_loaded.impact));
@@ -168,8 +172,7 @@ void FinancialDetailsScreen::load() {
 }
 
 bool FinancialDetailsScreen::readAmounts(FinancialDetails::Details &details) {
-    using FinancialDetails::AmountError;
-    using FinancialDetails::formatAmount;
+    using Amounts::ParseError;
     using FinancialDetails::maxAmount;
     for (const QString &field : FinancialDetails::amountFields()) {
         const QString label = m_labels.value(field);
@@ -177,22 +180,22 @@ bool FinancialDetailsScreen::readAmounts(FinancialDetails::Details &details) {
             continue;
         QLineEdit *edit = m_amounts[field];
         const QString typed = edit->text().trimmed();
-        const auto parsed = FinancialDetails::parseAmount(typed);
+        const Amounts::Parsed parsed = parseAmount(typed);
         QString refusal;
         switch (parsed.error) {
-        case AmountError::None:
+        case ParseError::None:
             details.amounts[field] = parsed.units;
             continue;
-        case AmountError::NotAnAmount:
+        case ParseError::NotAnAmount:
             refusal = tr("%1 Is Not An Amount: %2\r\nType Digits, Thousands Separators and a "
                          "Decimal Point, e.g. 1,234,567.89")
                           .arg(label, typed);
             break;
-        case AmountError::TooLarge:
+        case ParseError::TooLarge:
             refusal = tr("%1 Is Too Large: %2\r\nThe Largest Amount That Can Be Stored Is %3")
                           .arg(label, typed, formatAmount(maxAmount));
             break;
-        case AmountError::TooSmall:
+        case ParseError::TooSmall:
             refusal = tr("%1 Is Too Small: %2\r\nThe Smallest Amount That Can Be Stored Is %3")
                           .arg(label, typed, formatAmount(-maxAmount));
             break;

@@ -1,9 +1,10 @@
 #include "ui/queries/findsheetscreen.h"
 
+#include "core/app/appcontext.h"
 #include "core/queries/querynumbering.h"
 #include "core/queries/sheetfinder.h"
-#include "core/app/appcontext.h"
-#include "ui/widgets/referencecombobox.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/referenceboxes.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -23,18 +24,8 @@ FindSheetScreen::FindSheetScreen(AppContext &context, const QuerySheets::SheetKe
                                    metrics.averageCharWidth());
     Database &db = context.project();
 
-    m_type = new ReferenceComboBox(this);
-    m_type->setObjectName(QStringLiteral("typeBox"));
-    m_type->setEditable(true);
-    m_type->setFieldWidth(QuerySheets::typeWidth);
-    m_type->setItems(QuerySheets::typeChoices(db));
-    m_type->setCurrentReference(QString());
-
-    m_originator = new ReferenceComboBox(this);
-    m_originator->setObjectName(QStringLiteral("originatorBox"));
-    m_originator->setEditable(true);
-    m_originator->setFieldWidth(QuerySheets::madebyWidth);
-    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_type = makeTypeBox(this, db);
+    m_originator = makeOriginatorBox(this, db);
     m_originator->setCurrentReference(sv().srcmadeby);
 
     m_number = new QLineEdit(this);
@@ -49,9 +40,7 @@ FindSheetScreen::FindSheetScreen(AppContext &context, const QuerySheets::SheetKe
     form->addRow(QStringLiteral("Ref No."), m_number);
     body()->addLayout(form);
 
-    m_find = new QPushButton(QStringLiteral("Find"), this);
-    m_find->setObjectName(QStringLiteral("findButton"));
-    m_find->setAutoDefault(false);
+    m_find = makeButton(this, QStringLiteral("Find"), QStringLiteral("findButton"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_find);

@@ -1,21 +1,23 @@
 #include "ui/queries/querysheetsscreen.h"
 
+#include "core/app/appcontext.h"
 #include "core/calendar/workingcalendar.h"
+#include "core/queries/querynumbering.h"
+#include "core/queries/recipients.h"
+#include "core/queries/sheetlistmodel.h"
+#include "core/queries/sheetsave.h"
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
 #include "storage/memotext.h"
+#include "ui/framework/buttons.h"
+#include "ui/framework/screenregistry.h"
+#include "ui/printing/sheetprintflow.h"
 #include "ui/queries/addrecipientscreen.h"
 #include "ui/queries/commentsscreen.h"
 #include "ui/queries/findsheetscreen.h"
-#include "core/queries/querynumbering.h"
 #include "ui/queries/raisequeryscreen.h"
-#include "core/queries/recipients.h"
-#include "core/queries/sheetlistmodel.h"
-#include "core/querytypes/querytypes.h"
-#include "ui/reports/sheetlayoutscreen.h"
-#include "core/app/appcontext.h"
-#include "ui/framework/buttons.h"
 #include "ui/widgets/datefield.h"
 #include "ui/widgets/recordgrid.h"
-#include "ui/framework/screenregistry.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -31,18 +33,25 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int labelWidth = 30;
-
 QString trimmedLabel(const Record &type, const QString &field) {
-    return QueryTypes::withoutTrailingBlanks(type.text(field));
+    return withoutTrailingBlanks(type.text(field));
+}
+
+// The recipient lists of both pages carry the ACTION caption in the screen design.
+QString recipientsCaption() {
+    return QueryTypes::designCaption(QStringLiteral("ACTION"));
 }
 } // namespace
 
-QuerySheetsScreen::QuerySheetsScreen(AppContext &context, const QVariantList &args)
+QuerySheetsScreen::QuerySheetsScreen(AppContext &context)
+    : QuerySheetsScreen(context, nullptr) {}
+
+QuerySheetsScreen::QuerySheetsScreen(AppContext &context, RecipientWorkLists &lists)
+    : QuerySheetsScreen(context, &lists) {}
+
+QuerySheetsScreen::QuerySheetsScreen(AppContext &context, RecipientWorkLists *lists)
     : ScreenBase(context, QStringLiteral("TQSHEETS"), QStringLiteral("Query & Response Sheets"))
-    , m_lists(args.value(0).value<RecipientWorkLists *>()) {
-    if (!m_lists)
-        m_lists = &m_ownLists;
+    , m_lists(lists ? lists : &m_ownLists) {
     m_model =
         new SheetListModel([this]() -> Database & { return this->context().project(); }, this);
     m_model->setShadeColour(QColor::fromRgb(sv().scolor));
@@ -66,7 +75,7 @@ QuerySheetsScreen::~QuerySheetsScreen() {
 }
 
 bool QuerySheetsScreen::fullRights() const {
-    return sv().userid == u"C";
+    return !sv().viewOnly();
 }
 
 QWidget *QuerySheetsScreen::buildList() {
@@ -138,13 +147,13 @@ QWidget *QuerySheetsScreen::buildDetail() {
                               (characters + 1));
         return edit;
     };
-    m_originatorLabel = new QLabel(QStringLiteral("Originator"), box);
+    m_originatorLabel = new QLabel(QueryTypes::designCaption(QStringLiteral("MADEBY")), box);
     m_originatorLabel->setObjectName(QStringLiteral("originatorLabel"));
     m_originator = readOnlyBox(QStringLiteral("originatorBox"), QuerySheets::madebyWidth);
     auto *typeLabel = new QLabel(QStringLiteral("Type"), box);
     typeLabel->setObjectName(QStringLiteral("typeLabel"));
     m_typeDesc = readOnlyBox(QStringLiteral("typeBox"), 20);
-    m_numberLabel = new QLabel(QStringLiteral("Query No"), box);
+    m_numberLabel = new QLabel(QueryTypes::designCaption(QStringLiteral("QUERYNO")), box);
     m_numberLabel->setObjectName(QStringLiteral("numberLabel"));
     m_number = readOnlyBox(QStringLiteral("numberBox"), QuerySheets::querynoWidth);
 
@@ -157,19 +166,17 @@ QWidget *QuerySheetsScreen::buildDetail() {
 
     const struct {
         const char *field;
-        const char *caption;
         const char *name;
-    } dates[] = {{"DATERECD", "Issued By Originator", "dateRecd"},
-                 {"ISSUDATE", "Issued To Actionee", "issuDate"},
-                 {"RETNDATE", "Due Back from Actionee", "retnDate"},
-                 {"RETEDATE", "Returned By Actionee", "reteDate"},
-                 {"RETURNDATE", "Returned to Originator", "returnDate"}};
+    } dates[] = {{"DATERECD", "dateRecd"},
+                 {"ISSUDATE", "issuDate"},
+                 {"RETNDATE", "retnDate"},
+                 {"RETEDATE", "reteDate"},
+                 {"RETURNDATE", "returnDate"}};
     int row = 0;
     for (const auto &d : dates) {
         DateBox entry;
         entry.field = QString::fromLatin1(d.field);
-        entry.caption = QString::fromLatin1(d.caption);
-        entry.label = new QLabel(entry.caption, box);
+        entry.label = new QLabel(QueryTypes::designCaption(entry.field), box);
         entry.label->setObjectName(QString::fromLatin1(d.name) + QStringLiteral("Label"));
         entry.box = new DateField(box);
         entry.box->setObjectName(QString::fromLatin1(d.name) + QStringLiteral("Field"));
@@ -194,7 +201,7 @@ QWidget *QuerySheetsScreen::buildDetail() {
     days->addWidget(m_daysFigure);
     grid->addLayout(days, 0, 5, 3, 1);
 
-    m_mcinoLabel = new QLabel(QStringLiteral("MCI No"), box);
+    m_mcinoLabel = new QLabel(QueryTypes::designCaption(QStringLiteral("MCINO")), box);
     m_mcinoLabel->setObjectName(QStringLiteral("mcinoLabel"));
     m_mcino = new QLineEdit(box);
     m_mcino->setObjectName(QStringLiteral("mcinoField"));
@@ -213,16 +220,13 @@ QWidget *QuerySheetsScreen::buildPages() {
     m_pages->setObjectName(QStringLiteral("pages"));
     const struct {
         const char *textField;
-        const char *caption;
         const char *labelField;
         const char *name;
-    } pages[] = {{"DETAILS", "Details of Query", "ACTION", "actionee"},
-                 {"FURTHER", "Further Action", "ACTIONBY", "further"}};
+    } pages[] = {{"DETAILS", "ACTION", "actionee"}, {"FURTHER", "ACTIONBY", "further"}};
     for (int i = 0; i < 2; ++i) {
         Page &p = m_page[i];
         const QString name = QString::fromLatin1(pages[i].name);
         p.textField = QString::fromLatin1(pages[i].textField);
-        p.textCaption = QString::fromLatin1(pages[i].caption);
         p.labelField = QString::fromLatin1(pages[i].labelField);
         p.level = i == 0 ? Recipients::actioneeLevel : Recipients::furtherLevel;
 
@@ -236,7 +240,7 @@ QWidget *QuerySheetsScreen::buildPages() {
         layout->addWidget(p.text, 3);
 
         auto *recipients = new QVBoxLayout;
-        p.label = new QLabel(QStringLiteral("Actionee"), page);
+        p.label = new QLabel(recipientsCaption(), page);
         p.label->setObjectName(name + QStringLiteral("Label"));
         recipients->addWidget(p.label);
         p.grid = new RecordGrid(page);
@@ -261,7 +265,7 @@ QWidget *QuerySheetsScreen::buildPages() {
             buttons->addWidget(b);
         recipients->addLayout(buttons);
         layout->addLayout(recipients, 2);
-        m_pages->addTab(page, p.textCaption);
+        m_pages->addTab(page, QueryTypes::designCaption(p.textField));
 
         connect(p.add, &QPushButton::clicked, this, [this, i] { addRecipient(i); });
         connect(p.remove, &QPushButton::clicked, this, [this, i] { deleteRecipient(i); });
@@ -298,7 +302,7 @@ void QuerySheetsScreen::buildCommands() {
         openChild(QStringLiteral("PRNTQSHT"), {m_current.madeby, m_current.type});
     });
     connect(printSheet, &QPushButton::clicked, this,
-            [this] { SheetLayoutScreen::printSheet(*this, m_current); });
+            [this] { SheetPrintFlow::printSheet(*this, m_current); });
     row->addStretch(1);
     body()->addLayout(row);
 
@@ -445,8 +449,9 @@ void QuerySheetsScreen::showCurrent() {
     m_type = QueryTypes::lookup(db, m_current.type);
     m_typeDesc->setText(m_type.text(QStringLiteral("DESC")));
     applyLabels();
-    const int days = context().calendar().workdays(sheet->date(QStringLiteral("DATERECD")),
-                                                   sheet->date(QStringLiteral("RETNDATE")));
+    const int days =
+        SheetSave::responseDays(context().calendar(), sheet->date(QStringLiteral("DATERECD")),
+                                sheet->date(QStringLiteral("RETNDATE")));
     m_daysFigure->setText(QString::number(days) + QLatin1Char('\n') + QStringLiteral("Days"));
     updateControls();
 }
@@ -454,18 +459,18 @@ void QuerySheetsScreen::showCurrent() {
 void QuerySheetsScreen::applyLabels() {
     // Without a sheet the screen shows its own captions.
     const bool own = !hasSheet();
-    auto caption = [&](const QString &field, const QString &design) {
-        return own ? design : trimmedLabel(m_type, field);
+    auto caption = [&](const QString &field) {
+        return own ? QueryTypes::designCaption(field) : trimmedLabel(m_type, field);
     };
-    m_originatorLabel->setText(caption(QStringLiteral("MADEBY"), QStringLiteral("Originator")));
-    m_numberLabel->setText(caption(QStringLiteral("QUERYNO"), QStringLiteral("Query No")));
+    m_originatorLabel->setText(caption(QStringLiteral("MADEBY")));
+    m_numberLabel->setText(caption(QStringLiteral("QUERYNO")));
     for (DateBox &d : m_dates) {
-        const QString text = caption(d.field, d.caption);
+        const QString text = caption(d.field);
         d.label->setText(text);
         d.label->setVisible(!text.isEmpty());
         d.box->setVisible(!text.isEmpty());
     }
-    const QString mcino = caption(QStringLiteral("MCINO"), QStringLiteral("MCI No"));
+    const QString mcino = caption(QStringLiteral("MCINO"));
     m_mcinoLabel->setText(mcino);
     m_mcinoLabel->setVisible(!mcino.isEmpty());
     m_mcino->setVisible(!mcino.isEmpty());
@@ -476,11 +481,11 @@ void QuerySheetsScreen::applyLabels() {
 
     for (int i = 0; i < 2; ++i) {
         Page &p = m_page[i];
-        const QString text = caption(p.textField, p.textCaption);
+        const QString text = caption(p.textField);
         if (m_pages->tabText(i) != text)
             m_pages->setTabText(i, text);
         m_pages->setTabEnabled(i, !text.isEmpty());
-        const QString label = caption(p.labelField, QStringLiteral("Actionee"));
+        const QString label = own ? recipientsCaption() : trimmedLabel(m_type, p.labelField);
         p.label->setText(label);
         for (QWidget *w : {static_cast<QWidget *>(p.label), static_cast<QWidget *>(p.grid),
                            static_cast<QWidget *>(p.add), static_cast<QWidget *>(p.remove),
@@ -551,7 +556,7 @@ void QuerySheetsScreen::showRecipients(int page) {
 }
 
 QString QuerySheetsScreen::pageLabel(int page) const {
-    return padded(m_type.text(m_page[page].labelField), labelWidth);
+    return padded(m_type.text(m_page[page].labelField), QueryTypes::labelWidth);
 }
 
 const Record *QuerySheetsScreen::selectedRecipient(int page) const {
@@ -646,21 +651,17 @@ void QuerySheetsScreen::findSheet() {
 }
 
 void QuerySheetsScreen::jumpToLastOfType() {
-    if (m_editing || !hasSheet())
-        return;
-    const auto key =
-        QuerySheets::lastWithPrefix(context().project(), m_current.madeby + m_current.type);
-    if (!key) {
-        ui().error(QStringLiteral("Cannot Locate Any Documents "));
-        return;
-    }
-    showSheetOf(*key);
+    jumpToLastWithPrefix(m_current.madeby + m_current.type);
 }
 
 void QuerySheetsScreen::jumpToLastOfOriginator() {
+    jumpToLastWithPrefix(m_current.madeby);
+}
+
+void QuerySheetsScreen::jumpToLastWithPrefix(const QString &keyPrefix) {
     if (m_editing || !hasSheet())
         return;
-    const auto key = QuerySheets::lastWithPrefix(context().project(), m_current.madeby);
+    const auto key = QuerySheets::lastWithPrefix(context().project(), keyPrefix);
     if (!key) {
         ui().error(QStringLiteral("Cannot Locate Any Documents "));
         return;
@@ -672,8 +673,8 @@ void QuerySheetsScreen::addNewSheet() {
     if (m_editing || !fullRights())
         return;
     SharedValues &values = sv();
-    values.tqtype = QueryTypes::withoutTrailingBlanks(m_current.type);
-    values.madeby = QueryTypes::withoutTrailingBlanks(m_current.madeby);
+    values.tqtype = withoutTrailingBlanks(m_current.type);
+    values.madeby = withoutTrailingBlanks(m_current.madeby);
     values.queryno = QString(QueryNumbering::numberDigits, u' ');
     RaiseQueryScreen screen(context());
     runChild(screen);
@@ -736,14 +737,26 @@ void QuerySheetsScreen::dueBackDefault() {
                                              m_current.madeby, first->date(), sv().tqndays));
 }
 
+SheetSave::Edits QuerySheetsScreen::typedEdits() const {
+    SheetSave::Edits edits;
+    edits.daterecd = m_dates[0].box->date();
+    edits.issudate = m_dates[1].box->date();
+    edits.retndate = m_dates[2].box->date();
+    edits.retedate = m_dates[3].box->date();
+    edits.returndate = m_dates[4].box->date();
+    edits.mcino = m_mcino->text();
+    edits.details = m_page[0].text->toPlainText();
+    edits.further = m_page[1].text->toPlainText();
+    return edits;
+}
+
 void QuerySheetsScreen::save() {
     if (!m_editing)
         return;
     Database &db = context().project();
-    const Record type = QueryTypes::lookup(db, m_current.type);
-    const QString detailsLabel = trimmedLabel(type, QStringLiteral("DETAILS"));
-    if (!detailsLabel.isEmpty() && memoTrim(m_page[0].text->toPlainText()).isEmpty()) {
-        ui().error(QStringLiteral("The '%1' Must be Completed").arg(detailsLabel));
+    const SheetSave::Edits edits = typedEdits();
+    if (const std::optional<QString> problem = SheetSave::validate(db, m_current, edits)) {
+        ui().error(*problem);
         return;
     }
     for (DateBox &d : m_dates) {
@@ -753,32 +766,16 @@ void QuerySheetsScreen::save() {
             return;
         }
     }
-    const QDate first = m_dates[0].box->date();
-    const QDate due = m_dates[2].box->date();
-    const int count = context().calendar().workdays(first, due);
-
-    QuerySheets::SheetEdits edits;
-    edits.daterecd = first;
-    edits.issudate = m_dates[1].box->date();
-    edits.retndate = due;
-    edits.retedate = m_dates[3].box->date();
-    edits.returndate = m_dates[4].box->date();
-    edits.mcino = m_mcino->text();
-    edits.details = m_page[0].text->toPlainText();
-    edits.further = m_page[1].text->toPlainText();
-    if (!QuerySheets::save(db, m_current, edits)) {
-        ui().error(QStringLiteral("This sheet has been deleted by another user: "
-                                  "nothing could be stored"));
+    std::optional<int> companyDays =
+        SheetSave::daysToOffer(db, context().calendar(), m_current, edits);
+    if (companyDays &&
+        !ui().ask(QStringLiteral("Save"),
+                  QStringLiteral("Save No. of days back to %1").arg(m_current.madeby)))
+        companyDays.reset();
+    const SheetSave::Outcome outcome = SheetSave::save(db, m_current, edits, companyDays);
+    if (!outcome.saved()) {
+        ui().error(outcome.problem);
         return;
-    }
-
-    if (count >= 1 && count <= 99) {
-        const std::optional<int> companyDays =
-            QuerySheets::companyResponseDays(db, m_current.madeby);
-        if (companyDays && *companyDays != count &&
-            ui().ask(QStringLiteral("Save"),
-                     QStringLiteral("Save No. of days back to %1").arg(m_current.madeby)))
-            QuerySheets::setCompanyResponseDays(db, m_current.madeby, count);
     }
 
     m_editing = false;

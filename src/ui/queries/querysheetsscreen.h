@@ -1,8 +1,9 @@
 #pragma once
 
-#include "storage/record.h"
 #include "core/queries/querysheets.h"
 #include "core/queries/recipientworklist.h"
+#include "core/queries/sheetsave.h"
+#include "storage/record.h"
 #include "ui/framework/screenbase.h"
 
 class DateField;
@@ -24,9 +25,10 @@ class SheetListModel;
 class QuerySheetsScreen : public ScreenBase {
     Q_OBJECT
 public:
-    // The first argument, when given, is the main menu's RecipientWorkLists (the working lists
-    // of the actionees and the recipients of further action).
-    QuerySheetsScreen(AppContext &context, const QVariantList &args = {});
+    // Opened by name, the screen keeps working lists of its own.
+    explicit QuerySheetsScreen(AppContext &context);
+    // The main menu's working lists of the actionees and the recipients of further action.
+    QuerySheetsScreen(AppContext &context, RecipientWorkLists &lists);
     ~QuerySheetsScreen() override;
 
     bool isEditing() const { return m_editing; }
@@ -60,6 +62,8 @@ protected:
 private:
     struct Page;
 
+    QuerySheetsScreen(AppContext &context, RecipientWorkLists *lists);
+
     QWidget *buildList();
     QWidget *buildDetail();
     QWidget *buildPages();
@@ -78,9 +82,13 @@ private:
     void showRecipients(int page);
     void updateControls();
     void refreshList();
+    // The last sheet whose key begins with the prefix becomes current.
+    void jumpToLastWithPrefix(const QString &keyPrefix);
     void makeCurrent(const std::optional<QuerySheets::SheetKey> &key);
     void enterEditMode();
     void dueBackDefault();
+    // The edits as the fields hold them (a date field whose text is no date gives no date).
+    SheetSave::Edits typedEdits() const;
     RecipientWorkList &listOf(int page);
     QString pageLabel(int page) const;
     const Record *selectedRecipient(int page) const;
@@ -109,7 +117,6 @@ private:
     QLineEdit *m_number;
     struct DateBox {
         QString field;
-        QString caption;
         QLabel *label;
         DateField *box;
     };
@@ -122,7 +129,6 @@ private:
     QTabWidget *m_pages;
     struct Page {
         QString textField;
-        QString textCaption;
         QString labelField;
         QString level;
         QPlainTextEdit *text = nullptr;

@@ -1,11 +1,13 @@
 #include "ui/queries/raisequeryscreen.h"
 
-#include "ui/widgets/uppercasevalidator.h"
-#include "storage/record.h"
+#include "core/app/appcontext.h"
 #include "core/queries/querynumbering.h"
 #include "core/queries/querysheets.h"
-#include "core/app/appcontext.h"
-#include "ui/widgets/referencecombobox.h"
+#include "storage/record.h"
+#include "ui/framework/boxwidth.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/referenceboxes.h"
+#include "ui/widgets/uppercasevalidator.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -15,19 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
-
-namespace {
-// The width of a box that shows `characters` of `sample` (the widest character it takes), with
-// its frame and inner margins.
-int boxWidth(const QLineEdit *box, int characters, QChar sample) {
-    const QMargins margins = box->textMargins() + box->contentsMargins();
-    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-    // QLineEdit keeps 2 pixels each side of its text and needs one for the cursor.
-    return box->fontMetrics().horizontalAdvance(QString(characters, sample)) + margins.left() +
-           margins.right() + 2 * frame + 5;
-}
-} // namespace
 
 RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("TQORIGIN"), QStringLiteral("Raise New Query")) {
@@ -39,18 +28,9 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     body()->addWidget(heading);
 
     Database &db = context.project();
-    m_type = new ReferenceComboBox(this);
-    m_type->setObjectName(QStringLiteral("typeBox"));
-    m_type->setEditable(true);
-    m_type->setFieldWidth(QuerySheets::typeWidth);
-    m_type->setItems(QuerySheets::typeChoices(db));
+    m_type = makeTypeBox(this, db);
     m_type->setCurrentReference(sv().tqtype);
-
-    m_originator = new ReferenceComboBox(this);
-    m_originator->setObjectName(QStringLiteral("originatorBox"));
-    m_originator->setEditable(true);
-    m_originator->setFieldWidth(QuerySheets::madebyWidth);
-    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_originator = makeOriginatorBox(this, db);
     m_originator->setCurrentReference(sv().madeby);
 
     m_prefix = new QLineEdit(this);
@@ -78,10 +58,8 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     form->addRow(QStringLiteral("Ref No."), reference);
     body()->addLayout(form);
 
-    m_ok = new QPushButton(QStringLiteral("Ok"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok = makeButton(this, QStringLiteral("Ok"), QStringLiteral("okButton"));
     m_ok->setEnabled(false);
-    m_ok->setAutoDefault(false);
     // Enter presses Ok.
     m_ok->setDefault(true);
     auto *buttons = new QHBoxLayout;

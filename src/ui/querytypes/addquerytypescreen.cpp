@@ -1,8 +1,10 @@
 #include "ui/querytypes/addquerytypescreen.h"
 
+#include "core/app/appcontext.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
-#include "core/app/appcontext.h"
+#include "ui/framework/buttons.h"
+#include "ui/widgets/uppercasevalidator.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -13,19 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
-
-namespace {
-// Turns what is typed into upper case as it is typed, one character for one.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
-        input = QueryTypes::upperCase(input);
-        return Acceptable;
-    }
-};
-} // namespace
 
 AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QVariantList &args)
     : AddQueryTypeScreen(context, args.value(0).toString(), args.value(1).toString()) {}
@@ -40,7 +29,7 @@ AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
     m_code->setObjectName(QStringLiteral("code"));
     m_code->setMaxLength(QueryTypes::codeWidth);
     m_code->setValidator(new UpperCaseValidator(m_code));
-    m_code->setText(QueryTypes::withoutTrailingBlanks(QueryTypes::upperCase(code)));
+    m_code->setText(withoutTrailingBlanks(upperCase(code)));
     m_code->installEventFilter(this);
     // Enter moves on to the description, as leaving the field does.
     connect(m_code, &QLineEdit::returnPressed, this, [this] { m_description->setFocus(); });
@@ -48,16 +37,14 @@ AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setMaxLength(QueryTypes::descriptionWidth);
-    m_description->setText(QueryTypes::withoutTrailingBlanks(description));
+    m_description->setText(withoutTrailingBlanks(description));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Code"), m_code);
     form->addRow(QStringLiteral("Description"), m_description);
     body()->addLayout(form);
 
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, QStringLiteral("Save"), QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, &AddQueryTypeScreen::save);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

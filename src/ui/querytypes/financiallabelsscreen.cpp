@@ -1,7 +1,8 @@
 #include "ui/querytypes/financiallabelsscreen.h"
 
-#include "core/querytypes/querytypes.h"
 #include "core/app/appcontext.h"
+#include "core/querytypes/querytypes.h"
+#include "ui/framework/buttons.h"
 
 #include <QFont>
 #include <QFormLayout>
@@ -51,9 +52,7 @@ FinancialLabelsScreen::FinancialLabelsScreen(AppContext &context, const QString 
     addField(impact, QStringLiteral("IMPACT"), QStringLiteral("Impact"));
     body()->addLayout(impact);
 
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, QStringLiteral("Save"), QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, &FinancialLabelsScreen::save);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,7 +1,8 @@
 #include "ui/querytypes/narrativesscreen.h"
 
-#include "core/querytypes/querytypes.h"
 #include "core/app/appcontext.h"
+#include "core/querytypes/querytypes.h"
+#include "ui/framework/buttons.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -46,9 +47,7 @@ NarrativesScreen::NarrativesScreen(AppContext &context, const QString &code)
         body()->addWidget(m_edits[i], 1);
     }
 
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setAutoDefault(false);
+    m_save = makeButton(this, QStringLiteral("Save"), QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, &NarrativesScreen::save);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,12 +1,13 @@
 #include "ui/querytypes/querytypesscreen.h"
 
+#include "core/app/appcontext.h"
 #include "core/documents/querydocumentflow.h"
+#include "core/querytypes/querytypes.h"
+#include "core/querytypes/typedefaults.h"
+#include "ui/framework/buttons.h"
 #include "ui/querytypes/addquerytypescreen.h"
 #include "ui/querytypes/financiallabelsscreen.h"
 #include "ui/querytypes/narrativesscreen.h"
-#include "core/querytypes/querytypes.h"
-#include "core/app/appcontext.h"
-#include "ui/framework/buttons.h"
 #include "ui/widgets/recordgrid.h"
 
 #include <QCheckBox>
@@ -21,26 +22,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <tuple>
-
-namespace {
-QString caption(const QString &field) {
-    static const QMap<QString, QString> captions = {
-        {QStringLiteral("MADEBY"), QStringLiteral("Originator")},
-        {QStringLiteral("QUERYNO"), QStringLiteral("Query No")},
-        {QStringLiteral("DATERECD"), QStringLiteral("Issued By Originator")},
-        {QStringLiteral("ISSUDATE"), QStringLiteral("Issued To Actionee")},
-        {QStringLiteral("RETNDATE"), QStringLiteral("Due Back from Actionee")},
-        {QStringLiteral("RETEDATE"), QStringLiteral("Returned By Actionee")},
-        {QStringLiteral("RETURNDATE"), QStringLiteral("Returned to Originator")},
-        {QStringLiteral("MCINO"), QStringLiteral("MCI No")},
-        {QStringLiteral("DETAILS"), QStringLiteral("Details of Query")},
-        {QStringLiteral("ACTION"), QStringLiteral("Actionee")},
-        {QStringLiteral("FURTHER"), QStringLiteral("Further Action")},
-        {QStringLiteral("ACTIONBY"), QStringLiteral("Further Action By")}};
-    return captions.value(field);
-}
-
-} // namespace
 
 QueryTypesScreen::QueryTypesScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("TQTYPES"),
@@ -75,7 +56,7 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
         edit->setMaxLength(QueryTypes::labelWidth);
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() *
                               (QueryTypes::labelWidth + 2));
-        auto *label = new QLabel(caption(field), this);
+        auto *label = new QLabel(QueryTypes::designCaption(field), this);
         label->setBuddy(edit);
         panel->addWidget(label, line, 0);
         panel->addWidget(edit, line, 1);
@@ -84,7 +65,7 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
         if (const QString flag = QueryTypes::simplifiedFlagField(field); !flag.isEmpty()) {
             auto *box = new QCheckBox(this);
             box->setObjectName(flag);
-            box->setAccessibleName(caption(field));
+            box->setAccessibleName(QueryTypes::designCaption(field));
             panel->addWidget(box, line, 2, Qt::AlignCenter);
             m_flags.insert(flag, box);
             connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { storeFlag(flag, on); });
@@ -157,7 +138,7 @@ void QueryTypesScreen::closeScreen() {
 void QueryTypesScreen::refreshList() {
     QList<RecordGrid::Row> rows;
     for (const QueryTypes::ListEntry &entry : QueryTypes::list(context().project()))
-        rows.append({{QueryTypes::withoutTrailingBlanks(entry.code), entry.desc}, entry.code});
+        rows.append({{withoutTrailingBlanks(entry.code), entry.desc}, entry.code});
     m_list->setRows(rows);
     fillPanel();
 }

@@ -1,22 +1,14 @@
 #include "ui/reports/daterangescreen.h"
 
-#include "ui/calendar/calendarscreen.h"
 #include "core/app/appcontext.h"
+#include "ui/calendar/calendarscreen.h"
+#include "ui/framework/buttons.h"
 #include "ui/widgets/datefield.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-QPushButton *button(QWidget *parent, const QString &text, const QString &name) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 DateRangeScreen::DateRangeScreen(AppContext &context, const QVariantList &args)
     : ScreenBase(context, QStringLiteral("SELDATES"), tr("Select Range of Dates")) {
@@ -38,8 +30,8 @@ DateRangeScreen::DateRangeScreen(AppContext &context, const QVariantList &args)
         field->setUsFormat(sv().usDateFormat);
         field->setDate(date);
         label->setBuddy(field);
-        calendar = button(this, tr("Calendar"), name + QStringLiteral("CalendarButton"));
-        clear = button(this, tr("Clear"), name + QStringLiteral("ClearButton"));
+        calendar = makeButton(this, tr("Calendar"), name + QStringLiteral("CalendarButton"));
+        clear = makeButton(this, tr("Clear"), name + QStringLiteral("ClearButton"));
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         grid->addWidget(calendar, row, 2);
@@ -60,7 +52,7 @@ DateRangeScreen::DateRangeScreen(AppContext &context, const QVariantList &args)
             grid, 1);
     body()->addLayout(grid);
 
-    m_ok = button(this, tr("Ok"), QStringLiteral("okButton"));
+    m_ok = makeButton(this, tr("Ok"), QStringLiteral("okButton"));
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(m_ok);

@@ -1,18 +1,17 @@
 #include "ui/reports/registerreportscreen.h"
 
-#include "ui/calendar/calendarscreen.h"
-#include "reports/companylists.h"
-#include "ui/widgets/uppercasevalidator.h"
+#include "base/text.h"
+#include "core/app/appcontext.h"
 #include "core/queries/querysheets.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/reporttitles.h"
+#include "ui/calendar/calendarscreen.h"
+#include "ui/framework/buttons.h"
+#include "ui/printing/reportoutput.h"
 #include "ui/reports/daterangescreen.h"
-#include "ui/printing/reportpreviewscreen.h"
-#include "core/app/appcontext.h"
-#include "base/errors.h"
-#include "base/errorreport.h"
 #include "ui/widgets/datefield.h"
-#include "ui/widgets/referencecombobox.h"
+#include "ui/widgets/referenceboxes.h"
+#include "ui/widgets/uppercasevalidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,13 +40,6 @@ const QStringList rowNames{QStringLiteral("daterecd"), QStringLiteral("issudate"
                            QStringLiteral("retndate"), QStringLiteral("retedate"),
                            QStringLiteral("returndate")};
 
-QPushButton *button(QWidget *parent, const QString &text, const QString &name) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit *upperCaseField(QWidget *parent, const QString &name, int width) {
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
@@ -64,13 +56,6 @@ void clearChoice(QButtonGroup *group) {
     group->setExclusive(true);
 }
 
-QString trimmedEnd(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
 } // namespace
 
 RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantList &args)
@@ -84,21 +69,13 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
 
     // Type, originator and As-at date.
     auto *top = new QGridLayout;
-    m_type = new ReferenceComboBox(this);
-    m_type->setObjectName(QStringLiteral("typeBox"));
-    m_type->setFieldWidth(QueryTypes::codeWidth);
-    m_type->setEditable(true);
-    m_type->setItems(QuerySheets::typeChoices(db));
-    m_originator = new ReferenceComboBox(this);
-    m_originator->setObjectName(QStringLiteral("originatorBox"));
-    m_originator->setFieldWidth(QuerySheets::madebyWidth);
-    m_originator->setEditable(true);
-    m_originator->setItems(QuerySheets::companyChoices(db));
+    m_type = makeTypeBox(this, db);
+    m_originator = makeOriginatorBox(this, db);
     m_asAt = new DateField(this);
     m_asAt->setObjectName(QStringLiteral("asAtField"));
     m_asAt->setUsFormat(values.usDateFormat);
     m_asAt->setDate(values.date);
-    m_asAtCalendar = button(this, tr("Calendar"), QStringLiteral("asAtCalendarButton"));
+    m_asAtCalendar = makeButton(this, tr("Calendar"), QStringLiteral("asAtCalendarButton"));
     CalendarPicker::attach(*this, m_asAt, false);
     top->addWidget(new QLabel(tr("Type"), this), 0, 0);
     top->addWidget(m_type, 0, 1);
@@ -121,8 +98,8 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
     // Selection criteria.
     auto *selection = new QGroupBox(tr("Selection Criteria"), this);
     auto *selectionGrid = new QGridLayout(selection);
-    m_actionee = upperCaseField(this, QStringLiteral("actioneeField"), 8);
-    m_orActionee = upperCaseField(this, QStringLiteral("orActioneeField"), 8);
+    m_actionee = upperCaseField(this, QStringLiteral("actioneeField"), Schema::companyRefWidth);
+    m_orActionee = upperCaseField(this, QStringLiteral("orActioneeField"), Schema::companyRefWidth);
     m_details = upperCaseField(this, QStringLiteral("detailsField"), 30);
     m_further = upperCaseField(this, QStringLiteral("furtherField"), 30);
     m_exclude = new QCheckBox(this);
@@ -182,8 +159,8 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
 
     auto *output = new QGroupBox(tr("Print / Preview Report"), this);
     auto *outputLayout = new QVBoxLayout(output);
-    m_preview = button(this, tr("Preview"), QStringLiteral("previewButton"));
-    m_print = button(this, tr("Print"), QStringLiteral("printButton"));
+    m_preview = makeButton(this, tr("Preview"), QStringLiteral("previewButton"));
+    m_print = makeButton(this, tr("Print"), QStringLiteral("printButton"));
     outputLayout->addWidget(m_preview);
     outputLayout->addWidget(m_print);
     outputLayout->addStretch(1);
@@ -262,7 +239,7 @@ QWidget *RegisterReportScreen::buildManualPage() {
             grid->addWidget(b, 1 + i, 1 + o, Qt::AlignCenter);
         }
         row.buttons.first()->setChecked(true);
-        row.range = button(page, tr("From / To..."), rowNames.at(i) + QStringLiteral("Range"));
+        row.range = makeButton(page, tr("From / To..."), rowNames.at(i) + QStringLiteral("Range"));
         grid->addWidget(row.range, 1 + i, 5);
     }
     grid->setRowStretch(dateCount + 1, 1);
@@ -385,8 +362,8 @@ Criteria RegisterReportScreen::criteria() const {
         c.dates[i] = {dateOption(i), rangeFrom(i), rangeTo(i)};
     c.actionee = m_actionee->text();
     c.orActionee = m_orActionee->text();
-    c.details = trimmedEnd(m_details->text());
-    c.further = trimmedEnd(m_further->text());
+    c.details = withoutTrailingBlanks(m_details->text());
+    c.further = withoutTrailingBlanks(m_further->text());
     c.excludeDealtWith = m_exclude->isChecked();
     return c;
 }
@@ -413,7 +390,7 @@ bool RegisterReportScreen::eventFilter(QObject *watched, QEvent *event) {
     return ScreenBase::eventFilter(watched, event);
 }
 
-bool RegisterReportScreen::compile(const Criteria &criteria) {
+bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
     QElapsedTimer sinceKeys;
     sinceKeys.start();
     int walked = 0;
@@ -435,7 +412,7 @@ bool RegisterReportScreen::compile(const Criteria &criteria) {
     QCoreApplication::instance()->installEventFilter(this);
     RegisterSelection::Result result;
     try {
-        result = RegisterSelection::compile(context().project(), criteria, progress);
+        result = RegisterSelection::selectSheets(context().project(), criteria, progress);
     } catch (...) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_walking = false;
@@ -457,12 +434,7 @@ void RegisterReportScreen::produce(bool toPrinter) {
     }
     const Criteria c = criteria();
     const ReportColumns columns = reportColumns();
-    SharedValues &values = sv();
-    values.date = c.asAt;
-    values.tq_label = m_topLine->text();
-    values.repttitle = m_secondLine->text();
-    values.excldealtwith = c.excludeDealtWith;
-    values.detlflg = detailFlag(columns);
+    sv().date = c.asAt;
     if (c.type.trimmed().isEmpty())
         return;
 
@@ -471,23 +443,22 @@ void RegisterReportScreen::produce(bool toPrinter) {
     const Criterion chosen = criterion();
     if (chosen != Criterion::None)
         QueryTypes::storeReportTitle(db, c.type, criterionLetter(chosen), m_secondLine->text());
-    if (!compile(c)) {
+    if (!selectSheets(c)) {
         setMessage(QString());
         return;
     }
     setMessage(QStringLiteral("Extracted:%1 Records").arg(m_workTable.size(), 10));
 
-    ReportContext report = CompanyLists::reportContext(context(), m_workTable);
-    report.parameters.insert(QStringLiteral("type"), QueryTypes::key(c.type));
-    report.parameters.insert(QStringLiteral("originator"), c.originator);
-    try {
-        const ReportJob job = ReportJob::named(layoutName(columns), report);
-        if (toPrinter)
-            ReportPrinting::print(job, values.printername);
-        else
-            ReportPrinting::preview(ui(), job, values.printername, this);
-    } catch (const PrinterError &) {
-        Usual::reportPrinterFailure(ui(), values.systemname);
-    }
+    ReportParameters parameters;
+    parameters.type = QueryTypes::key(c.type);
+    parameters.originator = c.originator;
+    parameters.topLine = m_topLine->text();
+    parameters.secondLine = m_secondLine->text();
+    parameters.fullForm = detailFlag(columns);
+    parameters.excludeDealtWith = c.excludeDealtWith;
+    if (toPrinter)
+        ReportOutput::print(*this, layoutName(columns), m_workTable, parameters);
+    else
+        ReportOutput::preview(*this, layoutName(columns), m_workTable, parameters);
     setMessage(QString());
 }

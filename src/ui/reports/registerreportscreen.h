@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/record.h"
 #include "reports/registerselection.h"
+#include "storage/record.h"
 #include "ui/framework/screenbase.h"
 
 #include <QList>
@@ -100,7 +100,7 @@ private:
     QDate &rangeTo(int date) const;
     void showRangeCaption(int date);
     void setSecondLineFor(RegisterSelection::Criterion criterion, bool typeApplied);
-    bool compile(const RegisterSelection::Criteria &criteria);
+    bool selectSheets(const RegisterSelection::Criteria &criteria);
 
     ReferenceComboBox *m_type;
     ReferenceComboBox *m_originator;

@@ -1,11 +1,7 @@
 #include "ui/reports/sheetlayoutscreen.h"
 
-#include "reports/companylists.h"
-#include "core/documents/querydocumentflow.h"
-#include "ui/printing/reportpreviewscreen.h"
-#include "core/app/appcontext.h"
-#include "base/errors.h"
-#include "base/errorreport.h"
+#include "base/sharedvalues.h"
+#include "ui/framework/buttons.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -32,12 +28,11 @@ SheetLayoutScreen::SheetLayoutScreen(AppContext &context, const QVariantList &ar
         QStringLiteral("documentQueryButton"), QStringLiteral("documentInstructionButton")};
     for (int i = 0; i < 4; ++i) {
         const Choice choice = Choice(i + 1);
-        auto *b =
-            new QPushButton(SheetPrinting::isQueryLayout(choice) ? tr("Query & Response Layout")
-                                                                 : tr("Instruction Layout"),
-                            this);
-        b->setObjectName(names[i]);
-        b->setAutoDefault(false);
+        QPushButton *b =
+            makeButton(this,
+                       SheetPrinting::isQueryLayout(choice) ? tr("Query & Response Layout")
+                                                            : tr("Instruction Layout"),
+                       names[i]);
         b->setMinimumWidth(200);
         connect(b, &QPushButton::clicked, this, [this, choice] { done(int(choice)); });
         m_buttons[i] = b;
@@ -87,36 +82,4 @@ SheetLayoutScreen::SheetLayoutScreen(AppContext &context, const QVariantList &ar
 QPushButton *SheetLayoutScreen::button(Choice choice) const {
     const int i = int(choice) - 1;
     return i >= 0 && i < 4 ? m_buttons[i] : nullptr;
-}
-
-void SheetLayoutScreen::printSheet(ScreenBase &from, const QuerySheets::SheetKey &sheet) {
-    if (sheet.isNull())
-        return;
-    AppContext &context = from.context();
-    const Choice proposal = SheetPrinting::proposal(context.project(), sheet);
-    const int result = from.openChild(QStringLiteral("TQSELE"), {int(proposal)});
-    const Choice choice = result >= 1 && result <= 4 ? Choice(result) : Choice::None;
-    switch (choice) {
-    case Choice::None:
-        return;
-    case Choice::DocumentQuery:
-    case Choice::DocumentInstruction:
-        QueryDocumentFlow::makeSheetDocument(context, sheet,
-                                             choice == Choice::DocumentQuery
-                                                 ? QueryDocumentFlow::Layout::Query
-                                                 : QueryDocumentFlow::Layout::Instruction);
-        return;
-    case Choice::ReportQuery:
-    case Choice::ReportInstruction:
-        break;
-    }
-    try {
-        const ReportJob job =
-            ReportJob::named(SheetPrinting::layoutName(choice),
-                             CompanyLists::reportContext(
-                                 context, SheetPrinting::reportRecords(context.project(), sheet)));
-        ReportPrinting::preview(from.ui(), job, context.sv.printername, &from);
-    } catch (const PrinterError &) {
-        Usual::reportPrinterFailure(from.ui(), context.sv.systemname);
-    }
 }

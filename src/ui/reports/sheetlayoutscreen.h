@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/queries/querysheets.h"
 #include "reports/sheetprinting.h"
 #include "ui/framework/screenbase.h"
 
@@ -12,7 +11,8 @@ class QPushButton;
 // templates the two documents ("MS Word Versions:"), in the same place. The argument is the
 // proposed layout (SheetPrinting::Choice as an int); when its button is shown its caption is
 // blue and it has the focus. A button closes the screen with its layout as the result code;
-// the close button (also Escape), "Don't Print Anything", with Choice::None.
+// the close button (also Escape), "Don't Print Anything", with Choice::None. The register's
+// "Print Sheet" opens it (SheetPrintFlow).
 class SheetLayoutScreen : public ScreenBase {
     Q_OBJECT
 public:
@@ -22,10 +22,6 @@ public:
     QLabel *documentHeading() const { return m_documentHeading; }
     QPushButton *button(SheetPrinting::Choice choice) const;
     SheetPrinting::Choice proposal() const { return m_proposal; }
-
-    // The "Print Sheet" action of the register: proposes a layout, opens TQSELE and prints the
-    // sheet as chosen (a report in the preview, or the sheet's document opened).
-    static void printSheet(ScreenBase &from, const QuerySheets::SheetKey &sheet);
 
 private:
     SheetPrinting::Choice m_proposal;

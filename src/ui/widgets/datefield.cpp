@@ -1,5 +1,7 @@
 #include "ui/widgets/datefield.h"
 
+#include "base/dates.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
@@ -14,14 +16,10 @@ public:
 
     State validate(QString &input, int &) const override {
         for (QChar c : std::as_const(input)) {
-            if (!c.isDigit() && !isSeparator(c) && c != QLatin1Char(' '))
+            if (!c.isDigit() && !Dates::isSeparator(c) && c != QLatin1Char(' '))
                 return Invalid;
         }
         return DateField::parseDate(input, us) ? Acceptable : Intermediate;
-    }
-
-    static bool isSeparator(QChar c) {
-        return c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-');
     }
 
     bool us = false;
@@ -30,16 +28,6 @@ public:
 namespace {
 
 const int maxDateLength = 10;
-
-std::optional<int> number(const QString &piece, qsizetype minDigits, qsizetype maxDigits) {
-    if (piece.size() < minDigits || piece.size() > maxDigits)
-        return std::nullopt;
-    for (QChar c : piece) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    return piece.toInt();
-}
 
 QDate &startupDateStore() {
     static QDate date = QDate::currentDate();
@@ -63,47 +51,11 @@ DateField::DateField(QWidget *parent)
 DateField::~DateField() = default;
 
 std::optional<QDate> DateField::parseDate(const QString &text, bool us) {
-    QString compact = text;
-    compact.remove(QLatin1Char(' '));
-    bool onlySeparators = true;
-    for (QChar c : compact) {
-        if (c != QLatin1Char('/') && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            onlySeparators = false;
-    }
-    if (onlySeparators)
-        return QDate();
-
-    QString normalised = text;
-    normalised.replace(QLatin1Char('.'), QLatin1Char('/'));
-    normalised.replace(QLatin1Char('-'), QLatin1Char('/'));
-    // Digits only: two for the day, two for the month, then the year.
-    if ((compact.size() == 6 || compact.size() == 8) && !compact.contains(QLatin1Char('/')) &&
-        !compact.contains(QLatin1Char('.')) && !compact.contains(QLatin1Char('-'))) {
-        normalised = compact.left(2) + QLatin1Char('/') + compact.mid(2, 2) + QLatin1Char('/') +
-                     compact.mid(4);
-    }
-    const QStringList pieces = normalised.split(QLatin1Char('/'));
-    if (pieces.size() != 3)
-        return std::nullopt;
-    const auto first = number(pieces.at(0).trimmed(), 1, 2);
-    const auto second = number(pieces.at(1).trimmed(), 1, 2);
-    const QString yearText = pieces.at(2).trimmed();
-    const auto year = yearText.size() == 4 ? number(yearText, 4, 4) : number(yearText, 1, 2);
-    if (!first || !second || !year)
-        return std::nullopt;
-    int fullYear = *year;
-    if (yearText.size() <= 2)
-        fullYear += fullYear >= 60 ? 1900 : 2000;
-    const QDate date(fullYear, us ? *first : *second, us ? *second : *first);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    return Dates::parse(text, us);
 }
 
 QString DateField::formatDate(const QDate &date, bool us) {
-    if (!date.isValid())
-        return QString();
-    return date.toString(us ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+    return Dates::text(date, us);
 }
 
 QDate DateField::date() const {
@@ -200,14 +152,14 @@ void DateField::keyPressEvent(QKeyEvent *event) {
 
     const QString typed = event->text();
     const bool digit = typed.size() == 1 && typed.at(0).isDigit();
-    const bool separator = typed.size() == 1 && DateValidator::isSeparator(typed.at(0));
+    const bool separator = typed.size() == 1 && Dates::isSeparator(typed.at(0));
     if (isReadOnly() || (!digit && !separator) || hasSelectedText()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const QString current = text();
     int pos = cursorPosition();
-    if (pos < current.size() && DateValidator::isSeparator(current.at(pos))) {
+    if (pos < current.size() && Dates::isSeparator(current.at(pos))) {
         // The separator is already there: step over it.
         ++pos;
         setCursorPosition(pos);
@@ -215,7 +167,7 @@ void DateField::keyPressEvent(QKeyEvent *event) {
             event->accept();
             return;
         }
-    } else if (separator && pos > 0 && DateValidator::isSeparator(current.at(pos - 1))) {
+    } else if (separator && pos > 0 && Dates::isSeparator(current.at(pos - 1))) {
         event->accept();
         return;
     }

@@ -46,12 +46,10 @@ public:
     static QDate startupDate();
     static void setStartupDate(const QDate &date);
 
-    // Reads a date text. No value: not a date. A null QDate: an empty text (blanks and
-    // separators only). Separators may be '/', '.' or '-'; day and month take one or two digits,
-    // the year one, two or four. Six or eight digits without separators read as ddmmyy[yy]
-    // (mmddyy[yy] in US format).
+    // Reads a date text as the field does (Dates::parse). No value: not a date. A null QDate:
+    // an empty text (blanks and separators only).
     static std::optional<QDate> parseDate(const QString &text, bool us);
-    // The text of a date in the field's form; the empty text for a null date.
+    // The text of a date in the field's form (Dates::text); the empty text for a null date.
     static QString formatDate(const QDate &date, bool us);
 
 signals:

@@ -1,32 +1,13 @@
 #include "ui/widgets/referencecombobox.h"
 
+#include "base/text.h"
+#include "ui/widgets/uppercasevalidator.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QValidator>
-
-namespace {
-
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-QString withoutTrailingBlanks(const QString &text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
-} // namespace
 
 ReferenceComboBox::ReferenceComboBox(QWidget *parent)
     : QComboBox(parent)
@@ -112,7 +93,7 @@ QString ReferenceComboBox::currentReference() const {
 }
 
 void ReferenceComboBox::setCurrentReference(const QString &reference) {
-    const QString wanted = withoutTrailingBlanks(reference.toUpper());
+    const QString wanted = withoutTrailingBlanks(upperCase(reference));
     const int row = findReference(wanted);
     setCurrentIndex(row);
     if (isEditable())

@@ -1,8 +1,8 @@
 #include "ui/widgets/uppercasevalidator.h"
 
-#include "core/companies/companies.h"
+#include "base/text.h"
 
 QValidator::State UpperCaseValidator::validate(QString &input, int &) const {
-    input = Companies::upperCase(input);
+    input = upperCase(input);
     return Acceptable;
 }

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "core/queries/querysheets.h"
+#include "storage/memotext.h"
 #include "storage/record.h"
 #include "storage/schema.h"
 #include "storage/tables.h"
-#include "core/queries/querysheets.h"
 #include "workplace.h"
 
-#include <QApplication>
 #include <QMap>
-#include <QTest>
-#include <QWidget>
+#include <QVariant>
 #include <memory>
 
-// A small register in a fresh project database: companies, query types, sheets and recipients,
-// written straight into the tables.
+// A small register in a fresh project database: companies, query types, sheets, recipients and
+// holidays, written straight into the tables. A test of screens hands it a UiWorkplace.
 struct RegisterFixture {
     std::unique_ptr<Workplace> w;
 
-    RegisterFixture() {
-        w = std::make_unique<Workplace>();
+    explicit RegisterFixture(std::unique_ptr<Workplace> place = std::make_unique<Workplace>())
+        : w(std::move(place)) {
         w->makeProjectDatabase(w->dataFolder());
         w->sv.inhibitdays = QStringLiteral("SAT,SUN,");
     }
 
     Database &db() { return w->context->project(); }
 
+    // The project as reports print it in their titles, and no printer chosen.
+    void nameProject(const QString &number, const QString &title) {
+        w->sv.project = number;
+        w->sv.projtitle = title;
+        w->sv.printername = QString();
+    }
+
+    // A company; its name is "Company <ref>" unless given.
     void addCompany(const QString &ref, const QString &prefix = {}, int days = 0,
                     const QString &name = {}) {
         Record r(Schema::table(QStringLiteral("POPNM")));
@@ -55,11 +62,48 @@ struct RegisterFixture {
         Tables::insert(db(), r);
     }
 
+    // A type with the given labels (field -> label) and no others; flags set true when listed.
+    void addTypeWithLabels(const QString &code, const QString &desc,
+                           const QMap<QString, QString> &labels, const QStringList &flags = {}) {
+        Record r(Schema::table(QStringLiteral("POPTQTYP")));
+        r.set(QStringLiteral("CODE"), code).set(QStringLiteral("DESC"), desc);
+        for (auto it = labels.begin(); it != labels.end(); ++it)
+            r.set(it.key(), it.value());
+        for (const QString &flag : flags)
+            r.set(flag, true);
+        Tables::insert(db(), r);
+    }
+
+    // The labels a new RFI-like type gets.
+    static QMap<QString, QString> queryLabels() {
+        return {{"MADEBY", "Originator"},
+                {"QUERYNO", "TQ No."},
+                {"DATERECD", "Issued by Originator"},
+                {"ISSUDATE", "Issued to Actionee"},
+                {"RETNDATE", "Due Back from Actionee"},
+                {"RETEDATE", "Returned from Actionee"},
+                {"RETURNDATE", "Returned to Originator"},
+                {"ACTION", "Action By"},
+                {"ACTIONBY", "Further Action By"},
+                {"DETAILS", "Details of Query"},
+                {"FURTHER", "Details of Further Action"},
+                {"MCINO", "MCI No."},
+                {"VALUEEST", "Estimated Value"},
+                {"VALUERPT", "Reported Value"},
+                {"VALUECLI", "Client Offer"},
+                {"VALUEAGR", "Value Agreed"},
+                {"COSTEST", "Estimated Cost"},
+                {"COSTRPT", "Reported Cost"},
+                {"COSTSUB", "Sub-Con. Assessment"},
+                {"COSTAGR", "Cost Agreed"}};
+    }
+
     static QuerySheets::SheetKey key(const QString &madeby, const QString &type,
                                      const QString &number) {
         return QuerySheets::SheetKey::of(madeby, type, number);
     }
 
+    // A sheet with its fields stored as given (memo fields in their stored form).
     void addSheet(const QString &madeby, const QString &type, const QString &number,
                   const QMap<QString, QVariant> &fields = {}) {
         Record r(Schema::table(QStringLiteral("POPTQ")));
@@ -71,6 +115,17 @@ struct RegisterFixture {
         Tables::insert(db(), r);
     }
 
+    // A sheet whose DETAILS and FURTHER are given as plain text and stored escaped.
+    void addSheetPlainText(const QString &madeby, const QString &type, const QString &number,
+                           QMap<QString, QVariant> fields = {}) {
+        for (const QString &memo : {QStringLiteral("DETAILS"), QStringLiteral("FURTHER")}) {
+            if (fields.contains(memo))
+                fields[memo] = encodeText(fields.value(memo).toString());
+        }
+        addSheet(madeby, type, number, fields);
+    }
+
+    // A recipient of a sheet with its comments stored as given.
     void addRecipient(const QuerySheets::SheetKey &sheet, const QString &level,
                       const QString &nameref, bool dealt = false, const QString &comments = {}) {
         Record r(Schema::table(QStringLiteral("POPTQACT")));
@@ -82,6 +137,14 @@ struct RegisterFixture {
             .set(QStringLiteral("DEALTWITH"), dealt)
             .set(QStringLiteral("COMMENTS"), comments);
         Tables::insert(db(), r);
+    }
+
+    // A recipient whose comments are given as plain text and stored escaped.
+    void addRecipientPlainText(const QuerySheets::SheetKey &sheet, const QString &level,
+                               const QString &nameref, bool dealt = false,
+                               const QString &comments = {}) {
+        addRecipient(sheet, level, nameref, dealt,
+                     comments.isEmpty() ? QString() : encodeText(comments));
     }
 
     void addHoliday(const QDate &date) {
@@ -96,19 +159,3 @@ struct RegisterFixture {
         return Tables::count(db(), Schema::table(table), where, binds);
     }
 };
-
-// Shows a screen and makes it the active window, so that focus moves as the user's would.
-inline bool activate(QWidget &screen) {
-    screen.show();
-    screen.activateWindow();
-    return QTest::qWaitForWindowActive(&screen);
-}
-
-// Puts the focus on a widget and takes it away again (onto `next`).
-inline bool leave(QWidget *widget, QWidget *next) {
-    widget->setFocus(Qt::OtherFocusReason);
-    if (!widget->hasFocus())
-        return false;
-    next->setFocus(Qt::OtherFocusReason);
-    return !widget->hasFocus();
-}

@@ -1,15 +1,15 @@
-#include "ui/framework/application.h"
+#include "ui/app/application.h"
 
-#include "core/app/appcontext.h"
+#include "base/errorreport.h"
 #include "base/errors.h"
 #include "base/filelocks.h"
-#include "core/app/mainloop.h"
 #include "base/sharedvalues.h"
+#include "core/app/appcontext.h"
+#include "core/app/mainloop.h"
 #include "core/app/startup.h"
-#include "base/errorreport.h"
-#include "ui/widgets/datefield.h"
 #include "ui/framework/qtui.h"
 #include "ui/framework/screenregistry.h"
+#include "ui/widgets/datefield.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -135,12 +135,12 @@ void TollivantApplication::handleFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const PrinterError &) {
-        Usual::reportPrinterFailure(*m_ui, m_values->systemname);
+        ErrorReport::reportPrinterFailure(*m_ui, m_values->systemname);
     } catch (const TollivantError &e) {
-        Usual::reportError(*m_ui, e);
+        ErrorReport::reportError(*m_ui, e);
         m_ui->endProgram();
     } catch (const std::exception &e) {
-        Usual::reportError(*m_ui, TollivantError(0, QString::fromLocal8Bit(e.what())));
+        ErrorReport::reportError(*m_ui, TollivantError(0, QString::fromLocal8Bit(e.what())));
         m_ui->endProgram();
     }
 }

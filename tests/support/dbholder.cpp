@@ -8,13 +8,13 @@
 //   dbholder build FOLDER WHEREAMI     builds a new database and stops at the
 //                                      question about the default names        -> "asking"
 // Anything it cannot take prints "refused" and ends.
+#include "base/filelocks.h"
+#include "core/projects/workstationlist.h"
 #include "storage/buildlock.h"
 #include "storage/projectdatabase.h"
 #include "storage/structurecheck.h"
 #include "storage/structureupgrade.h"
 #include "storage/tablebuilder.h"
-#include "core/projects/workstationlist.h"
-#include "base/filelocks.h"
 
 #include <QString>
 
