@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 set -e
 packages="cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libsqlite3-dev libzip-dev
-libbenchmark-dev clang-format"
+libbenchmark-dev clang-format fonts-liberation2
+poppler-utils fonts-dejavu-core"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -39,13 +39,130 @@ QString userName() {
     return name;
 }
 
+// Where the install rules put the archiver and the shared files, from the program file's folder.
+#ifndef TOLLIVANT_HELPERS_FROM_BIN
+#define TOLLIVANT_HELPERS_FROM_BIN "../lib/tollivant"
+#endif
+#ifndef TOLLIVANT_SHARED_FROM_BIN
+#define TOLLIVANT_SHARED_FROM_BIN "../share/tollivant"
+#endif
+
+// The name of the per-user folders; not the application's name, which tests change.
+const QString perUserName = QStringLiteral("Tollivant");
+
+QString executableFolder() {
+    return nativeFolder(QCoreApplication::applicationDirPath());
+}
+
+QString fromProgramFile(const QString &executableFolder, const char *relative) {
+    const QString path =
+        QDir(fileSystemPath(executableFolder)).filePath(QString::fromUtf8(relative));
+    return nativeFolder(QDir::cleanPath(path));
+}
+
+bool isFolder(const QString &folder) {
+    return QFileInfo(fileSystemPath(folder)).isDir();
+}
+
+QString perUserFolder(QStandardPaths::StandardLocation location, const QString &below = {}) {
+    QString folder = QStandardPaths::writableLocation(location) + QLatin1Char('/') + perUserName;
+    if (!below.isEmpty())
+        folder += QLatin1Char('/') + below;
+    return nativeFolder(folder);
+}
+
+// Copies the files and folders of `source` into `target`, which is made.
+bool copyTree(const QString &source, const QString &target) {
+    if (!QDir().mkpath(target))
+        return false;
+    const QDir from(source);
+    const QFileInfoList entries =
+        from.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString to = QDir(target).filePath(entry.fileName());
+        if (!(entry.isDir() ? copyTree(entry.filePath(), to) : copyFile(entry.filePath(), to)))
+            return false;
+    }
+    return true;
+}
+
+bool seedSubfolder(const ProgramPlaces &places, const QString &name) {
+    const QString programFolder = fileSystemPath(places.programFolder);
+    if (!findEntryNoCase(programFolder, name).isEmpty())
+        return true;
+    const QString source = findEntryNoCase(fileSystemPath(places.seedFolder), name);
+    if (source.isEmpty() || !QFileInfo(source).isDir())
+        return true;
+    const QString target = QDir(programFolder).filePath(name);
+    const QString partial =
+        QDir(programFolder).filePath(QLatin1Char('.') + name + QStringLiteral(".seeding"));
+    QDir(partial).removeRecursively();
+    if (copyTree(source, partial) && QDir().rename(partial, target))
+        return true;
+    QDir(partial).removeRecursively();
+    return false;
+}
+
 } // namespace
 
-QString programFolder() {
+ProgramPlaces programPlacesFor(const QString &executableFolder) {
+    ProgramPlaces places;
     const QString home = qEnvironmentVariable("TOLLIVANT_HOME");
-    if (!home.isEmpty())
-        return nativeFolder(QDir(home).absolutePath());
-    return nativeFolder(QCoreApplication::applicationDirPath());
+    const QString program = nativeFolder(executableFolder);
+    const QString shared = fromProgramFile(program, TOLLIVANT_SHARED_FROM_BIN);
+    const bool installedLayout =
+        isFolder(fromProgramFile(program, TOLLIVANT_HELPERS_FROM_BIN)) || isFolder(shared);
+    if (home.isEmpty() && (installedLayout || !QFileInfo(fileSystemPath(program)).isWritable())) {
+        places.installed = true;
+        places.programFolder = perUserFolder(QStandardPaths::GenericConfigLocation);
+        places.projectsFolder =
+            perUserFolder(QStandardPaths::GenericDataLocation, QStringLiteral("QryData"));
+        places.seedFolder = isFolder(shared) ? shared : program;
+        return places;
+    }
+    places.programFolder = home.isEmpty() ? program : nativeFolder(QDir(home).absolutePath());
+    places.projectsFolder = places.programFolder + QStringLiteral("QryData") + QDir::separator();
+    return places;
+}
+
+ProgramPlaces programPlaces() {
+    return programPlacesFor(executableFolder());
+}
+
+QString programFolder() {
+    return programPlaces().programFolder;
+}
+
+QString projectsFolderFor(const QString &whereami) {
+    const ProgramPlaces places = programPlaces();
+    if (places.installed && nativeFolder(whereami) == places.programFolder)
+        return places.projectsFolder;
+    return nativeFolder(whereami + QStringLiteral("QryData"));
+}
+
+QStringList shippedProgramFoldersFor(const QString &executableFolder) {
+    const QString program = nativeFolder(executableFolder);
+    QStringList folders;
+    // Unless installed, the program file's folder is the program folder, or TOLLIVANT_HOME
+    // replaces it on purpose.
+    if (programPlacesFor(program).installed)
+        folders << program;
+    folders << fromProgramFile(program, TOLLIVANT_HELPERS_FROM_BIN);
+    return folders;
+}
+
+QStringList shippedProgramFolders() {
+    return shippedProgramFoldersFor(executableFolder());
+}
+
+bool seedProgramFolder(const ProgramPlaces &places) {
+    if (!places.installed)
+        return true;
+    if (!QDir().mkpath(fileSystemPath(places.programFolder)))
+        return false;
+    const bool defaults = seedSubfolder(places, QStringLiteral("DEFAULTS"));
+    const bool templates = seedSubfolder(places, QStringLiteral("Templates"));
+    return defaults && templates;
 }
 
 QString defaultWorkstationFolder() {
@@ -98,13 +215,14 @@ qint64 tenthsSinceMidnight() {
 }
 
 void fillStartupValues(SharedValues &values) {
-    values.whereami = programFolder();
+    const ProgramPlaces places = programPlaces();
+    values.whereami = places.programFolder;
     values.windir = windowsFolder();
     values.inifile = values.whereami + values.systemname + QStringLiteral(".INI");
     if (values.docdefault)
         values.doclocation = defaultWorkstationFolder();
     values.tempdir = tempFolder();
-    values.datalocation = values.whereami + QStringLiteral("QryData") + QDir::separator();
+    values.datalocation = places.projectsFolder;
     values.base_path = values.datalocation;
     values.export_path = homeFolder();
     values.import_path = homeFolder();

@@ -1,15 +1,57 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct SharedValues;
 
 // Where the program finds its folders on this platform. Every folder returned is in the
 // platform's form and ends with its separator.
 
-// The program folder (`whereami`): the folder named by the environment variable TOLLIVANT_HOME,
-// else the folder of the program file.
+// Where an installation keeps its own files.
+struct ProgramPlaces {
+    // The program folder (`whereami`): the settings file, DEFAULTS and Templates.
+    QString programFolder;
+    // The folder below which new projects go: the start-up `datalocation` and `base_path`.
+    QString projectsFolder;
+    // The folder whose read-only DEFAULTS and Templates seed the program folder of an installed
+    // program; empty when the program is not installed.
+    QString seedFolder;
+    bool installed = false;
+};
+
+// The places of a program file in `executableFolder`:
+// - TOLLIVANT_HOME set: that folder holds everything.
+// - installed, that is the program file's folder cannot be written or sits in an installed
+//   layout (<prefix>/bin/ beside <prefix>/lib/tollivant/ or <prefix>/share/tollivant/): the
+//   program folder is the per-user configuration folder <XDG config>/Tollivant/, new projects go
+//   below <XDG data>/Tollivant/QryData/, and the seeds are <prefix>/share/tollivant/, or the
+//   program file's folder itself when there is no shared folder.
+// - otherwise (a build or a copy in a folder of its own) the program file's folder holds
+//   everything.
+ProgramPlaces programPlacesFor(const QString &executableFolder);
+// The places of this program file.
+ProgramPlaces programPlaces();
+
+// The program folder (`whereami`) of this program file, as programPlaces() gives it.
 QString programFolder();
+
+// The start-up `base_path` that goes with a program folder: the projects folder of this
+// program file when `whereami` is its program folder, else {whereami}QryData/.
+QString projectsFolderFor(const QString &whereami);
+
+// The folders where a program that comes with Tollivant (the archiver) is looked for when the
+// program folder has none: the program file's own folder when installed, then
+// <prefix>/lib/tollivant/.
+QStringList shippedProgramFoldersFor(const QString &executableFolder);
+QStringList shippedProgramFolders();
+
+// For an installed program: makes the program folder when missing and copies the seeds' DEFAULTS
+// and Templates folders into it, each only while the program folder has no such folder yet (the
+// first start of each user), so that a user's own changes are never overwritten. A folder is
+// copied whole into a new folder beside and then renamed, so that a failed copy leaves nothing
+// half done for the next start. False when the program folder cannot be made or a copy fails.
+bool seedProgramFolder(const ProgramPlaces &places);
 
 // The built-in workstation folder: <per-user application data>/WorkStation/. The per-user folder
 // follows the application's name, so the program sets it ("Tollivant") before asking.
@@ -38,7 +80,8 @@ qint64 tenthsSinceMidnight();
 
 // Gives the start-up values that depend on the platform: whereami, windir, inifile, doclocation
 // (only while docdefault is true, that is without -P), tempdir, datalocation and base_path
-// ({whereami}QryData/), export_path, import_path, graph_path and lastclickt.
+// (the projects folder: {whereami}QryData/ unless installed), export_path, import_path,
+// graph_path and lastclickt.
 void fillStartupValues(SharedValues &values);
 
 // Moves an old settings file {windir}Tollivant.INI into the program folder: its content replaces

@@ -1,6 +1,7 @@
 #include "base/settingsfile.h"
 
 #include "base/pathprocs.h"
+#include "base/platformpaths.h"
 #include "base/sharedvalues.h"
 #include "base/ui.h"
 
@@ -93,7 +94,7 @@ bool readIniFile(SharedValues &values, Ui &ui, const QStringList &installedPrint
     values.lastlocation = line(6);
     values.base_path = line(7);
     if (values.base_path.isEmpty())
-        values.base_path = nativeFolder(values.whereami + QStringLiteral("QryData"));
+        values.base_path = projectsFolderFor(values.whereami);
     values.zippath = line(8);
     values.zipexe = line(9);
     if (values.zipexe == QLatin1String("PKZIP25.EXE"))

@@ -29,9 +29,10 @@ QStringList readSettingsLines(QIODevice &device);
 // READ_INIFILE: datalocation becomes "MULTIPLE"; then, when the file exists, its lines are read
 // into the shared values. `installedPrinters` are the names of the system's printers: a recorded
 // printer that is not among them becomes "DEFAULT", and with no printers at all printername
-// becomes empty. An empty base_path becomes {whereami}QryData/, the archiver "PKZIP25.EXE"
-// becomes "ARKVO.EXE". A file that cannot be opened gives the message "Unable to create or read
-// CONFIG file" (title "Error"). True when the file was read.
+// becomes empty. An empty base_path becomes projectsFolderFor(whereami) ({whereami}QryData/ but
+// for an installed program), the archiver "PKZIP25.EXE" becomes "ARKVO.EXE". A file that cannot
+// be opened gives the message "Unable to create or read CONFIG file" (title "Error"). True when
+// the file was read.
 bool readIniFile(SharedValues &values, Ui &ui, const QStringList &installedPrinters);
 
 // The thirteen lines as UPDATE_INIFILE writes them. A line break inside a value becomes a blank,

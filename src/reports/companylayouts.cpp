@@ -2,6 +2,7 @@
 
 #include "base/dates.h"
 #include "base/sharedvalues.h"
+#include "reports/reportkeys.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
 #include "reportwriter/reporttable.h"
@@ -88,11 +89,20 @@ ReportDocument CompanySummaryLayout::build(const ReportContext &context) const {
     const qreal contact = 32;
     const qreal phone = 36;
     const qreal rest = qMax<qreal>(40, width - ref - contact - phone);
-    ReportTable table({{QStringLiteral("Ref."), ref},
-                       {QStringLiteral("Name"), rest * 0.55},
-                       {QStringLiteral("Description"), rest * 0.45},
-                       {QStringLiteral("Contact"), contact},
-                       {QStringLiteral("Telephone"), phone}});
+    // A reference stays whole on one line, however wide its letters.
+    const qreal cellPadding = 1;
+    const ReportTextStyle cellStyle;
+    QList<ReportColumn> columns = {
+        keyColumn(QStringLiteral("Ref."), ref,
+                  ReportKeys::companyReference(cellStyle) + 2 * cellPadding),
+        {QStringLiteral("Name"), rest * 0.55},
+        {QStringLiteral("Description"), rest * 0.45},
+        {QStringLiteral("Contact"), contact},
+        {QStringLiteral("Telephone"), phone}};
+    fitColumns(columns, width);
+    ReportTable table(columns);
+    table.setTextStyle(cellStyle);
+    table.setCellPadding(cellPadding);
     for (const Record &r : context.records) {
         table.addRow({shownReference(r), r.trimmed(QStringLiteral("NAME")),
                       r.trimmed(QStringLiteral("DESC")), r.trimmed(QStringLiteral("CONTACT")),
@@ -111,13 +121,15 @@ ReportDocument CompanyDetailLayout::build(const ReportContext &context) const {
     ReportDocument doc(context.pageSetup);
     setUpPage(doc, context, QStringLiteral("Detail"));
     const qreal width = doc.contentWidth();
-    const qreal refWidth = 24;
-    const qreal left = refWidth + 2;
-    const qreal middle = left + (width - left) * 0.45;
-    const qreal captionWidth = 24;
     const ReportTextStyle text;
     const ReportTextStyle caption = text.withSize(8).withColor(QColor(90, 90, 90));
     const ReportTextStyle bold = text.withSize(10).withBold();
+    const ReportTextStyle reference = bold.withKeepWhole();
+    // Room for the widest reference on one line.
+    const qreal refWidth = qMax<qreal>(24, ReportKeys::companyReference(reference));
+    const qreal left = refWidth + 2;
+    const qreal middle = left + (width - left) * 0.45;
+    const qreal captionWidth = 24;
 
     const QList<std::pair<QString, QString>> details = {
         {QStringLiteral("CONTACT"), QStringLiteral("Contact")},
@@ -132,7 +144,7 @@ ReportDocument CompanyDetailLayout::build(const ReportContext &context) const {
 
     for (const Record &r : context.records) {
         ReportBand band;
-        band.addText(0, 0, refWidth, shownReference(r), bold);
+        band.addText(0, 0, refWidth, shownReference(r), reference);
         qreal y = band.addText(left, 0, width - left, r.trimmed(QStringLiteral("NAME")), bold);
         const QString desc = r.trimmed(QStringLiteral("DESC"));
         if (!desc.trimmed().isEmpty())

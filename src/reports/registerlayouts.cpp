@@ -8,6 +8,7 @@
 #include "core/queries/querystatus.h"
 #include "core/querytypes/querytypes.h"
 #include "reports/registerselection.h"
+#include "reports/reportkeys.h"
 #include "reports/sheetreportparts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
@@ -78,32 +79,31 @@ void addScope(ReportDocument &doc, const ReportContext &context, const QString &
     doc.addBand(band);
 }
 
-struct Column {
-    QString title;
-    qreal width = 20;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
+using Column = ReportColumn;
 
-// Widths scaled so that the columns fill the given width.
-void fitColumns(QList<Column> &columns, qreal width) {
-    qreal total = 0;
-    for (const Column &c : columns)
-        total += c.width;
-    if (total <= 0)
-        return;
-    const qreal factor = width / total;
-    for (Column &c : columns)
-        c.width *= factor;
+// The widest key of each kind plus the cell's padding.
+qreal companyReferenceColumn() {
+    return ReportKeys::companyReference(cellStyle) + 2 * padding;
+}
+
+qreal queryReferenceColumn() {
+    return ReportKeys::queryReference(cellStyle) + 2 * padding;
+}
+
+qreal actioneeColumn() {
+    return ReportKeys::actioneeLine(cellStyle) + 2 * padding;
 }
 
 // A row of ruled cells at the top of a band; returns the row's height. Each cell's text wraps
-// in its column; `styles` may give a cell its own style. A filled row is measured first, so
-// that its fill lies under the text.
+// in its column, a key column's (outside the heading) is kept whole; `styles` may give a cell
+// its own style. A filled row is measured first, so that its fill lies under the text.
 qreal addCells(ReportBand &band, const QList<Column> &columns, const QStringList &cells,
                const ReportTextStyle &style, const QMap<int, ReportTextStyle> &styles = {},
-               const QColor &fill = {}) {
+               const QColor &fill = {}, bool heading = false) {
     const auto styleOf = [&](int c) {
-        return styles.value(c, style).withAlignment(columns.at(c).alignment);
+        return styles.value(c, style)
+            .withAlignment(columns.at(c).alignment)
+            .withKeepWhole(columns.at(c).key && !heading);
     };
     qreal bottom = ReportMetrics::lineHeight(style) + padding;
     qreal total = 0;
@@ -138,7 +138,7 @@ ReportBand headingBand(const QList<Column> &columns) {
     for (const Column &c : columns)
         titles << c.title;
     ReportBand band;
-    addCells(band, columns, titles, headingStyle, {}, headingFill);
+    addCells(band, columns, titles, headingStyle, {}, headingFill, true);
     band.setKeepWithNext(true);
     return band;
 }
@@ -231,8 +231,14 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
         columns.append({title, w, alignment});
         printed.append({kind, field});
     };
-    add(Kind::Reference, Parts::caption(type, QStringLiteral("QUERYNO")), 24);
-    add(Kind::Originator, Parts::caption(type, QStringLiteral("MADEBY")), 20);
+    const auto addKey = [&](Kind kind, const QString &title, qreal w, qreal minimum) {
+        columns.append(keyColumn(title, w, minimum));
+        printed.append({kind, {}});
+    };
+    addKey(Kind::Reference, Parts::caption(type, QStringLiteral("QUERYNO")), 24,
+           queryReferenceColumn());
+    addKey(Kind::Originator, Parts::caption(type, QStringLiteral("MADEBY")), 20,
+           companyReferenceColumn());
     if (included(QStringLiteral("MCINO")))
         add(Kind::Mcino, type.trimmed(QStringLiteral("MCINO")), 24, QStringLiteral("MCINO"));
     for (const QString &field : RegisterSelection::dateFields()) {
@@ -242,9 +248,9 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
     add(Kind::Status, QStringLiteral("Status"), 34);
     add(Kind::Late, QStringLiteral("Days Late"), 15, {}, Qt::AlignRight);
     if (included(QStringLiteral("ACTION")))
-        add(Kind::Actionees, type.trimmed(QStringLiteral("ACTION")), 24);
+        addKey(Kind::Actionees, type.trimmed(QStringLiteral("ACTION")), 24, actioneeColumn());
     if (included(QStringLiteral("ACTIONBY")))
-        add(Kind::Further, type.trimmed(QStringLiteral("ACTIONBY")), 24);
+        addKey(Kind::Further, type.trimmed(QStringLiteral("ACTIONBY")), 24, actioneeColumn());
     fitColumns(columns, width);
     int statusColumn = -1;
     for (int c = 0; c < printed.size(); ++c) {
@@ -392,8 +398,10 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
 
     QList<ReportColumn> columns;
     QStringList amountFields;
-    columns.append({Parts::caption(type, QStringLiteral("QUERYNO")), 22});
-    columns.append({Parts::caption(type, QStringLiteral("MADEBY")), 18});
+    columns.append(
+        keyColumn(Parts::caption(type, QStringLiteral("QUERYNO")), 22, queryReferenceColumn()));
+    columns.append(
+        keyColumn(Parts::caption(type, QStringLiteral("MADEBY")), 18, companyReferenceColumn()));
     const int detailsAt = int(columns.size());
     if (withDetails) {
         columns.append(
@@ -418,13 +426,9 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
     qreal fixed = 0;
     for (const ReportColumn &c : columns)
         fixed += c.width;
-    if (withDetails) {
+    if (withDetails)
         columns[detailsAt].width = qMax<qreal>(40, width - fixed);
-        fixed += columns[detailsAt].width;
-    }
-    const qreal factor = width / fixed;
-    for (ReportColumn &c : columns)
-        c.width *= factor;
+    fitColumns(columns, width);
 
     ReportTable table(columns, Amounts::format);
     table.setTextStyle(cellStyle);

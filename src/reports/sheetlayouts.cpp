@@ -7,6 +7,7 @@
 #include "core/queries/querystatus.h"
 #include "core/queries/recipients.h"
 #include "reports/registerselection.h"
+#include "reports/reportkeys.h"
 #include "reports/sheetreportparts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
@@ -89,13 +90,17 @@ void addNarrative(ReportDocument &doc, const QString &narrative) {
 void addRecipients(ReportDocument &doc, Database *db, const QuerySheets::SheetKey &key,
                    const QString &level) {
     const qreal width = doc.contentWidth();
-    ReportTable table({{QStringLiteral("Ref."), 22},
+    const ReportTextStyle cellStyle = ReportTextStyle().withSize(9);
+    const qreal cellPadding = 1.2;
+    // A reference stays whole on one line, however wide its letters.
+    const qreal ref = qMax<qreal>(22, ReportKeys::companyReference(cellStyle) + 2 * cellPadding);
+    ReportTable table({keyColumn(QStringLiteral("Ref."), ref, ref),
                        {QStringLiteral("Name"), 62},
                        {QStringLiteral("Dealt With"), 18, Qt::AlignHCenter},
-                       {QStringLiteral("Comments"), width - 102}});
-    table.setTextStyle(ReportTextStyle().withSize(9));
-    table.setHeadingStyle(ReportTextStyle().withSize(9).withBold());
-    table.setCellPadding(1.2);
+                       {QStringLiteral("Comments"), width - ref - 80}});
+    table.setTextStyle(cellStyle);
+    table.setHeadingStyle(cellStyle.withBold());
+    table.setCellPadding(cellPadding);
     const QList<Record> recipients = db ? Recipients::forSheet(*db, key, level) : QList<Record>{};
     for (const Record &r : recipients) {
         const QString ref = r.text(QStringLiteral("NAMEREF"));

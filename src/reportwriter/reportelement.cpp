@@ -1,7 +1,9 @@
 #include "reportwriter/reportelement.h"
 
+#include "reportwriter/reportfonts.h"
+
 QFont ReportTextStyle::font() const {
-    QFont f(family);
+    QFont f = ReportFonts::font(family);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);
@@ -46,6 +48,12 @@ ReportTextStyle ReportTextStyle::withColor(const QColor &c) const {
 ReportTextStyle ReportTextStyle::withWrap(bool on) const {
     ReportTextStyle s = *this;
     s.wrap = on;
+    return s;
+}
+
+ReportTextStyle ReportTextStyle::withKeepWhole(bool on) const {
+    ReportTextStyle s = *this;
+    s.keepWhole = on;
     return s;
 }
 

@@ -8,7 +8,8 @@
 #include <QString>
 
 // How a run of text looks. Sizes are in points, everything else the report writer measures is
-// in millimetres.
+// in millimetres. The family is the one a layout names; it is printed in the family
+// ReportFonts::printedFamily() gives for it.
 struct ReportTextStyle {
     QString family = QStringLiteral("Arial");
     qreal pointSize = 9;
@@ -20,6 +21,9 @@ struct ReportTextStyle {
     Qt::Alignment alignment = Qt::AlignLeft;
     // False keeps each paragraph on one line, however long.
     bool wrap = true;
+    // A key (a reference, a code, a number): each paragraph stays whole on one line, as long as
+    // it fits the width; only one wider than the whole width wraps, so that it stays inside.
+    bool keepWhole = false;
 
     QFont font() const;
 
@@ -29,6 +33,7 @@ struct ReportTextStyle {
     ReportTextStyle withAlignment(Qt::Alignment align) const;
     ReportTextStyle withColor(const QColor &c) const;
     ReportTextStyle withWrap(bool on) const;
+    ReportTextStyle withKeepWhole(bool on = true) const;
 };
 
 // Pen and fill of lines and boxes. A pen width of 0 draws no outline; an invalid fill colour

@@ -89,6 +89,50 @@ QList<ReportTextLine> measuredLines(const QString &text, const ReportTextStyle &
     return result;
 }
 
+// A key's lines unbroken when each fits the width, else broken as any text.
+QList<ReportTextLine> wholeLines(const QString &text, const ReportTextStyle &style, qreal width,
+                                 ReportShaper &shaper) {
+    ReportTextStyle unbroken = style;
+    unbroken.wrap = false;
+    const QList<ReportTextLine> result = measuredLines(text, unbroken, width, shaper);
+    const qreal room = toDots(width);
+    for (const ReportTextLine &line : result) {
+        if (shaper.horizontalAdvance(line.text) > room)
+            return measuredLines(text, style, width, shaper);
+    }
+    return result;
+}
+
+QList<ReportTextLine> linesOf(const QString &text, const ReportTextStyle &style, qreal width,
+                              ReportShaper &shaper) {
+    if (style.keepWhole && style.wrap)
+        return wholeLines(text, style, width, shaper);
+    return measuredLines(text, style, width, shaper);
+}
+
+// The advances (dots) of the widest printable Latin-1 character and of the widest digit.
+struct WidestCharacters {
+    qreal any = 0;
+    qreal digit = 0;
+};
+
+WidestCharacters widestCharacters(ReportShaper &shaper) {
+    thread_local QHash<const ReportShaper *, WidestCharacters> known;
+    auto it = known.constFind(&shaper);
+    if (it != known.constEnd())
+        return *it;
+    WidestCharacters widest;
+    for (char16_t ch = 0x21; ch <= 0xff; ++ch) {
+        if ((ch > 0x7e && ch < 0xa1) || ch == 0xad)
+            continue;
+        const qreal advance = shaper.horizontalAdvance(QString(QChar(ch)));
+        widest.any = qMax(widest.any, advance);
+        if (ch >= u'0' && ch <= u'9')
+            widest.digit = qMax(widest.digit, advance);
+    }
+    return *known.insert(&shaper, widest);
+}
+
 // Short texts (dates, names, statuses, captions) come back again and again in a report; their
 // lines are kept.
 constexpr qsizetype cachedTextLength = 64;
@@ -99,11 +143,12 @@ struct LinesKey {
     const ReportShaper *shaper;
     qreal width;
     bool wrap;
+    bool keepWhole;
     bool operator==(const LinesKey &o) const = default;
 };
 
 size_t qHash(const LinesKey &k, size_t seed = 0) {
-    return qHashMulti(seed, k.text, quintptr(k.shaper), k.width, k.wrap);
+    return qHashMulti(seed, k.text, quintptr(k.shaper), k.width, k.wrap, k.keepWhole);
 }
 
 } // namespace
@@ -113,15 +158,15 @@ namespace ReportMetrics {
 QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
     ReportShaper &shaper = shaperFor(style);
     if (text.size() > cachedTextLength)
-        return measuredLines(text, style, width, shaper);
+        return linesOf(text, style, width, shaper);
     thread_local QHash<LinesKey, QList<ReportTextLine>> cache;
-    LinesKey key{text, &shaper, width, style.wrap};
+    LinesKey key{text, &shaper, width, style.wrap, style.keepWhole};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
     if (cache.size() >= cachedTexts)
         cache.clear();
-    return *cache.insert(std::move(key), measuredLines(text, style, width, shaper));
+    return *cache.insert(std::move(key), linesOf(text, style, width, shaper));
 }
 
 qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width) {
@@ -135,6 +180,11 @@ qreal lineHeight(const ReportTextStyle &style) {
 
 qreal textWidth(const QString &text, const ReportTextStyle &style) {
     return toMm(shaperFor(style).horizontalAdvance(text));
+}
+
+qreal keyWidth(const ReportTextStyle &style, int characters, int digits) {
+    const WidestCharacters widest = widestCharacters(shaperFor(style));
+    return toMm(characters * widest.any + digits * widest.digit);
 }
 
 } // namespace ReportMetrics

@@ -18,10 +18,15 @@ namespace ReportMetrics {
 
 // The text broken into lines of at most `width` millimetres (at word boundaries, inside a word
 // only when it is wider than the line). Line breaks in the text ("\n", "\r\n") start new lines;
-// trailing blanks and line breaks are dropped. Without wrapping only line breaks break.
+// trailing blanks and line breaks are dropped. Without wrapping only line breaks break; a style
+// that keeps keys whole breaks only at line breaks while every line fits the width.
 QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width);
 qreal textHeight(const QString &text, const ReportTextStyle &style, qreal width);
 qreal lineHeight(const ReportTextStyle &style);
 qreal textWidth(const QString &text, const ReportTextStyle &style);
+
+// The width of the widest key a field can hold in the style: `characters` times the widest
+// printable Latin-1 character of the font, and `digits` times its widest digit.
+qreal keyWidth(const ReportTextStyle &style, int characters, int digits = 0);
 
 } // namespace ReportMetrics

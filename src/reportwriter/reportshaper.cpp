@@ -1,5 +1,7 @@
 #include "reportwriter/reportshaper.h"
 
+#include "reportwriter/reportfonts.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -32,11 +34,14 @@ struct ShaperKey {
     bool italic;
     bool underline;
     int dpi;
+    // Of ReportFonts: a shaper made before the printed family changed has another font.
+    int fontGeneration;
     bool operator==(const ShaperKey &o) const = default;
 };
 
 size_t qHash(const ShaperKey &k, size_t seed = 0) {
-    return qHashMulti(seed, k.family, k.pointSize, k.bold, k.italic, k.underline, k.dpi);
+    return qHashMulti(seed, k.family, k.pointSize, k.bold, k.italic, k.underline, k.dpi,
+                      k.fontGeneration);
 }
 
 bool isSimpleBreaking(char16_t ch) {
@@ -49,8 +54,9 @@ bool isSimpleBreaking(char16_t ch) {
 ReportShaper &ReportShaper::of(const ReportTextStyle &style, int dpi) {
     // Kept until the program ends: fonts must not be freed after the application is gone.
     thread_local auto *shapers = new QHash<ShaperKey, ReportShaper *>;
-    const ShaperKey key{style.family, style.pointSize, style.bold,
-                        style.italic, style.underline, dpi};
+    const ShaperKey key{
+        style.family, style.pointSize,          style.bold, style.italic, style.underline,
+        dpi,          ReportFonts::generation()};
     ReportShaper *&shaper = (*shapers)[key];
     if (!shaper)
         shaper = new ReportShaper(style, dpi);

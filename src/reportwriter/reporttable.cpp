@@ -2,6 +2,42 @@
 
 #include "reportwriter/reportmetrics.h"
 
+ReportColumn keyColumn(const QString &title, qreal width, qreal minimumWidth) {
+    ReportColumn column{title, width};
+    column.key = true;
+    column.minimumWidth = minimumWidth;
+    return column;
+}
+
+void fitColumns(QList<ReportColumn> &columns, qreal width) {
+    QList<bool> atMinimum(columns.size(), false);
+    qreal factor = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal scaled = 0;
+        qreal room = width;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (atMinimum.at(c))
+                room -= columns.at(c).minimumWidth;
+            else
+                scaled += columns.at(c).width;
+        }
+        if (scaled <= 0)
+            break;
+        factor = qMax<qreal>(0, room / scaled);
+        for (int c = 0; c < columns.size(); ++c) {
+            if (!atMinimum.at(c) && columns.at(c).width * factor < columns.at(c).minimumWidth) {
+                atMinimum[c] = true;
+                changed = true;
+            }
+        }
+    }
+    for (int c = 0; c < columns.size(); ++c) {
+        ReportColumn &column = columns[c];
+        column.width = atMinimum.at(c) ? column.minimumWidth : column.width * factor;
+    }
+}
+
 ReportTable::ReportTable(const QList<ReportColumn> &columns, AmountFormat formatTotal)
     : m_columns(columns)
     , m_formatTotal(std::move(formatTotal))
@@ -73,7 +109,7 @@ qreal ReportTable::columnLeft(int column) const {
 }
 
 ReportBand ReportTable::rowBand(const QStringList &cells, const ReportTextStyle &style,
-                                const QColor &fill) const {
+                                const QColor &fill, bool heading) const {
     ReportBand band;
     if (fill.isValid())
         band.addStretchBox(m_left, 0, width(), ReportBoxStyle::filled(fill));
@@ -84,7 +120,8 @@ ReportBand ReportTable::rowBand(const QStringList &cells, const ReportTextStyle 
     for (int c = 0; c < m_columns.size(); ++c) {
         const ReportColumn &column = m_columns.at(c);
         band.addText(columnLeft(c) + m_padding, m_padding, column.width - 2 * m_padding,
-                     cells.value(c), style.withAlignment(column.alignment));
+                     cells.value(c),
+                     style.withAlignment(column.alignment).withKeepWhole(column.key && !heading));
     }
     band.setMinimumHeight(ReportMetrics::lineHeight(style) + 2 * m_padding);
     band.setBottomSpacing(m_padding);
@@ -95,7 +132,7 @@ ReportBand ReportTable::headingBand() const {
     QStringList titles;
     for (const ReportColumn &c : m_columns)
         titles << c.title;
-    ReportBand band = rowBand(titles, m_headingStyle, m_headingFill);
+    ReportBand band = rowBand(titles, m_headingStyle, m_headingFill, true);
     band.setKeepWithNext(true);
     return band;
 }

@@ -15,7 +15,19 @@ struct ReportColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     bool totalled = false;
     int decimals = 2;
+    // A column of keys (references, codes, numbers): its cells are kept whole, never broken
+    // inside a key (ReportTextStyle::keepWhole). Its heading wraps as any heading.
+    bool key = false;
+    // fitColumns() never makes the column narrower (mm).
+    qreal minimumWidth = 0;
 };
+
+// A column of keys at least `minimumWidth` wide.
+ReportColumn keyColumn(const QString &title, qreal width, qreal minimumWidth);
+
+// Widths that fill `width`: each column in proportion to the width it has, but none narrower
+// than its minimum; the others share what the minimums leave.
+void fitColumns(QList<ReportColumn> &columns, qreal width);
 
 // A table of columns with a heading row, detail rows whose cells wrap, optional groups with a
 // heading and a subtotal row, and a closing totals row when a column is totalled. The heading
@@ -68,7 +80,7 @@ private:
 
     ReportBand headingBand() const;
     ReportBand rowBand(const QStringList &cells, const ReportTextStyle &style,
-                       const QColor &fill = {}) const;
+                       const QColor &fill = {}, bool heading = false) const;
     ReportBand groupHeadingBand(const QString &text) const;
     ReportBand totalBand(const QString &label, const QList<qint64> &sums) const;
     qreal columnLeft(int column) const;

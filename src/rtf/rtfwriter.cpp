@@ -1,5 +1,7 @@
 #include "rtf/rtfwriter.h"
 
+#include "fonts/metricfonts.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -379,8 +381,13 @@ QByteArray RtfWriter::toRtf() {
 
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
-        rtf += "{\\f" + number(i) + fontFamily(m_fonts.at(i)) + "\\fcharset0 " +
-               escapeText(m_fonts.at(i)) + ";}";
+        const QString &name = m_fonts.at(i);
+        rtf += "{\\f" + number(i) + fontFamily(name) + "\\fcharset0 " + escapeText(name);
+        // A word processor without the font takes the one with the same metrics.
+        const QString alternative = MetricFonts::compatibleFamily(name);
+        if (alternative.compare(name, Qt::CaseInsensitive) != 0)
+            rtf += "{\\*\\falt " + escapeText(alternative) + '}';
+        rtf += ";}";
     }
     rtf += "}\n{\\colortbl;";
     for (const QColor &colour : std::as_const(m_colours)) {

@@ -27,6 +27,8 @@ public:
     RtfWriter(const RtfWriter &) = delete;
     RtfWriter &operator=(const RtfWriter &) = delete;
 
+    // The font table names the font as given, and its metric-compatible family as the font
+    // to take in its place (Arial: {\*\falt Liberation Sans}).
     void setFontName(const QString &name);
     void setFontSize(double points);
     void setBold(bool on);

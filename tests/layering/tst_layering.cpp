@@ -19,9 +19,10 @@ const QMap<QString, QSet<QString>> &allowedLayers() {
         QMap<QString, QSet<QString>> a;
         a["base"] = {"base"};
         a["storage"] = {"base", "storage"};
-        a["rtf"] = {"rtf"};
-        a["reportwriter"] = {"reportwriter"};
-        a["core"] = {"base", "storage", "rtf", "core"};
+        a["fonts"] = {"fonts"};
+        a["rtf"] = {"fonts", "rtf"};
+        a["reportwriter"] = {"fonts", "reportwriter"};
+        a["core"] = {"base", "storage", "fonts", "rtf", "core"};
         a["reports"] = a["core"] + QSet<QString>{"reportwriter", "reports"};
         a["ui"] = a["reports"] + QSet<QString>{"ui"};
         a["app"] = a["ui"] + QSet<QString>{"app"};

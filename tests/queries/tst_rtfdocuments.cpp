@@ -446,7 +446,9 @@ void TestRtfDocuments::templateContent() {
     QCOMPARE(int(headRow.left(headRow.indexOf("\\cellx9638")).count("\\brdrw30")), 6);
     QCOMPARE(lastBodyRow(rtf).contains("\\brdrw30"), lastRowHeavy);
     QVERIFY(rtf.contains("\\viewkind1"));
-    QVERIFY(rtf.contains("{\\f0\\fswiss\\fcharset0 Arial;}"));
+    // Arial, with the font of the same metrics for a word processor that has no Arial.
+    QVERIFY(rtf.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial{\\*\\falt Liberation Sans};}}"));
+    QVERIFY(!document.text().contains(u"Liberation"));
 }
 
 void TestRtfDocuments::narrativeSharesCellWithNextSection_data() {
@@ -649,7 +651,11 @@ void TestRtfDocuments::fillsBuiltTemplate() {
                                     "Comment two\v\vENG\t:\tEngineers \v"));
     QCOMPARE(placeText(filled, "ActionBy"), QStringLiteral("\vQS\t:\tSurveyors \v"));
 
-    // Everything outside the places, the bookmarks and the footer are as built.
+    // Everything outside the places, the bookmarks and the footer are as built; the font
+    // table with its alternative font byte for byte.
+    const auto head = [](const QByteArray &rtf) { return rtf.left(rtf.indexOf("{\\colortbl")); };
+    QVERIFY(head(built).contains("{\\*\\falt Liberation Sans}"));
+    QCOMPARE(head(result.rtf), head(built));
     QCOMPARE(outsidePlaces(filled), outsidePlaces(blank));
     QCOMPARE(bookmarkNames(filled), bookmarkNames(blank));
     QCOMPARE(filled.text(Story::Footer), blank.text(Story::Footer));

@@ -13,6 +13,7 @@ bool prepare(SharedValues &sv, Ui &ui, const QStringList &arguments,
              const QStringList &installedPrinters) {
     applyArguments(arguments, sv);
     fillStartupValues(sv);
+    seedProgramFolder(programPlaces());
     sv.developmentMode = !qEnvironmentVariableIsEmpty("TOLLIVANT_DEV");
     if (!sv.fixdays.isEmpty())
         sv.inhibitdays = sv.fixdays;

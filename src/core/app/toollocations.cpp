@@ -1,6 +1,7 @@
 #include "core/app/toollocations.h"
 
 #include "base/pathprocs.h"
+#include "base/platformpaths.h"
 #include "base/sharedvalues.h"
 
 #include <QFileInfo>
@@ -43,23 +44,34 @@ QString archiverPath(const SharedValues &sv) {
     return existingFile(sv.zippath + sv.zipexe);
 }
 
+QString shippedProgram(const SharedValues &sv, const QString &name) {
+    QStringList folders{withSeparator(sv.whereami)};
+    folders << shippedProgramFolders();
+    for (const QString &folder : folders) {
+        const QString found = existingFile(folder + name);
+        if (!found.isEmpty())
+            return folder + filePart(found);
+    }
+    return {};
+}
+
 bool presetArchiver(SharedValues &sv) {
     if (!archiverPath(sv).isEmpty())
         return true;
-    const QString beside = existingFile(withSeparator(sv.whereami) + archiverFileName());
-    if (beside.isEmpty())
+    const QString shipped = shippedProgram(sv, archiverFileName());
+    if (shipped.isEmpty())
         return false;
-    sv.zippath = withSeparator(sv.whereami);
-    sv.zipexe = filePart(beside);
+    sv.zippath = folderPart(shipped);
+    sv.zipexe = filePart(shipped);
     return true;
 }
 
 void presetMailProgram(SharedValues &sv) {
     if (!existingFile(sv.smtpprog).isEmpty())
         return;
-    const QString beside = existingFile(withSeparator(sv.whereami) + mailProgramFileName());
-    if (!beside.isEmpty())
-        sv.smtpprog = withSeparator(sv.whereami) + filePart(beside);
+    const QString shipped = shippedProgram(sv, mailProgramFileName());
+    if (!shipped.isEmpty())
+        sv.smtpprog = shipped;
 }
 
 } // namespace ToolLocations

@@ -26,12 +26,17 @@ QString filePart(const QString &path);
 // The archiver file `zippath` + `zipexe` as it exists; empty when there is none.
 QString archiverPath(const SharedValues &sv);
 
-// When `zippath` + `zipexe` does not exist but the archiver is in the program folder, `zippath`
-// becomes the program folder and `zipexe` the archiver's name. True when the archiver file
-// exists afterwards. The settings file is not rewritten here.
+// The file `name` as it exists in the program folder or else in one of the folders of the
+// programs shipped with Tollivant (shippedProgramFolders(): the folder of an installed program
+// file, and <prefix>/lib/tollivant/); empty when there is none.
+QString shippedProgram(const SharedValues &sv, const QString &name);
+
+// When `zippath` + `zipexe` does not exist but shippedProgram() finds the archiver, `zippath`
+// becomes its folder and `zipexe` its name. True when the archiver file exists afterwards. The
+// settings file is not rewritten here.
 bool presetArchiver(SharedValues &sv);
 
-// When `smtpprog` is not an existing file but the mail program is in the program folder,
+// When `smtpprog` is not an existing file but shippedProgram() finds the mail program,
 // `smtpprog` becomes that file.
 void presetMailProgram(SharedValues &sv);
 
