@@ -1,10 +1,10 @@
+#include "core/app/appcontext.h"
 #include "core/companies/companies.h"
-#include "ui/companies/companyscreen.h"
 #include "core/companies/referencechange.h"
+#include "core/projects/demoregister.h"
 #include "storage/projectdatabase.h"
 #include "storage/tables.h"
-#include "core/app/appcontext.h"
-#include "syntheticregister.h"
+#include "ui/companies/companyscreen.h"
 #include "ui/framework/qtui.h"
 #include "ui/widgets/recordgrid.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 // A project folder with a synthetic register, kept for the whole run, and a context on it.
 struct Project {
-    explicit Project(const SyntheticRegister &reg) {
+    explicit Project(const DemoRegister &reg) {
         folder = dir.path() + QLatin1Char('/');
         reg.build(folder);
         sv.datalocation = folder;
@@ -39,7 +39,7 @@ std::unique_ptr<Project> tenThousand;
 
 Project &tenThousandCompanies() {
     if (!tenThousand) {
-        SyntheticRegister reg;
+        DemoRegister reg;
         reg.companies = 10000;
         reg.sheets = 0;
         tenThousand = std::make_unique<Project>(reg);
@@ -78,9 +78,8 @@ void findKeystroke(benchmark::State &state) {
     screen.show();
     QCoreApplication::processEvents();
     QLineEdit *find = screen.findBox();
-    const QStringList targets = {SyntheticRegister::companyRef(9876),
-                                 SyntheticRegister::companyRef(123),
-                                 SyntheticRegister::companyRef(5555)};
+    const QStringList targets = {DemoRegister::companyRef(9876), DemoRegister::companyRef(123),
+                                 DemoRegister::companyRef(5555)};
     int target = 0;
     int typed = 0;
     for (auto _ : state) {
@@ -106,12 +105,13 @@ BENCHMARK(findKeystroke)->Unit(benchmark::kMicrosecond);
 // range(0) companies share the sheets: with 2,000 a company originates 50 sheets; with 20 it
 // originates 5,000 and is a recipient about 15,000 times.
 void referenceChange(benchmark::State &state) {
-    SyntheticRegister reg;
+    DemoRegister reg;
     reg.companies = int(state.range(0));
     reg.sheets = 100000;
     reg.recipientsPerSheet = 3;
+    reg.evenSpread = true;
     Project p(reg);
-    QString from = SyntheticRegister::companyRef(1);
+    QString from = DemoRegister::companyRef(1);
     QString to = QStringLiteral("RENAMED");
     qint64 rows = 0;
     for (auto _ : state) {

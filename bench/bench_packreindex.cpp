@@ -1,9 +1,9 @@
 // "Pack and Reindex" of a large register: 100,000 sheets with 300,000 recipients. Besides the
 // time it reports how often the builder gave the screen a chance to show its progress and the
 // longest stretch without one.
+#include "core/projects/demoregister.h"
 #include "storage/structurecheck.h"
 #include "storage/tablebuilder.h"
-#include "syntheticregister.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -36,7 +36,7 @@ QString registerFolder(int sheets) {
     static QTemporaryDir dir;
     static int built = 0;
     if (built != sheets) {
-        SyntheticRegister reg;
+        DemoRegister reg;
         reg.sheets = sheets;
         reg.recipientsPerSheet = 3;
         reg.build(dir.path() + QLatin1Char('/'));

@@ -1,13 +1,13 @@
 // The query sheet register over a synthetic register of 100,000 sheets, 300,000 recipients and
 // 2,000 companies: opening TQSHEETS, moving to another sheet, the next-number proposal, and the
 // memory of the process with TQSHEETS open.
-#include "storage/projectdatabase.h"
-#include "core/queries/querynumbering.h"
-#include "ui/queries/querysheetsscreen.h"
-#include "core/queries/sheetlistmodel.h"
 #include "core/app/appcontext.h"
-#include "syntheticregister.h"
+#include "core/projects/demoregister.h"
+#include "core/queries/querynumbering.h"
+#include "core/queries/sheetlistmodel.h"
+#include "storage/projectdatabase.h"
 #include "ui/framework/qtui.h"
+#include "ui/queries/querysheetsscreen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -115,9 +115,8 @@ void nextNumberProposed(benchmark::State &state) {
     std::uniform_int_distribution<int> company(0, 1999);
     std::uniform_int_distribution<int> type(0, 3);
     for (auto _ : state) {
-        const QString number =
-            QueryNumbering::nextNumber(db, SyntheticRegister::companyRef(company(rng)),
-                                       SyntheticRegister::typeCode(type(rng)));
+        const QString number = QueryNumbering::nextNumber(
+            db, DemoRegister::companyRef(company(rng)), DemoRegister::typeCode(type(rng)));
         benchmark::DoNotOptimize(number.size());
     }
 }
@@ -146,7 +145,7 @@ BENCHMARK(memoryWithSheetsOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char **argv) {
     if (argc == 3 && qstrcmp(argv[1], makeRegisterOption) == 0) {
         QCoreApplication app(argc, argv);
-        SyntheticRegister reg;
+        DemoRegister reg;
         reg.companies = 2000;
         reg.sheets = 100000;
         reg.recipientsPerSheet = 3;

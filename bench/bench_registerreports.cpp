@@ -3,11 +3,11 @@
 // one hand-written SQL query that gives the same sheets; and a 10,000-sheet register report
 // shown in the preview (up to its first page on the screen) and written as a PDF file.
 #include "base/sharedvalues.h"
+#include "core/projects/demoregister.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
 #include "reportwriter/reportpainter.h"
 #include "storage/projectdatabase.h"
-#include "syntheticregister.h"
 #include "ui/framework/qtui.h"
 #include "ui/printing/reportpreviewscreen.h"
 
@@ -29,9 +29,11 @@ const QDate asAt(2023, 1, 2);
 struct Register {
     explicit Register(int sheets, int types) {
         folder = dir.path() + QLatin1Char('/');
-        SyntheticRegister reg;
+        DemoRegister reg;
         reg.sheets = sheets;
         reg.types = types;
+        // The As-at date falls in the register's second year.
+        reg.until = QDate(2023, 6, 30);
         reg.build(folder);
         db = ProjectDatabase::open(folder);
     }
@@ -53,14 +55,14 @@ Register &reportRegister() {
 // "Outstanding & Overdue" for TQ as at the date, for two actionees, details holding "FIRE".
 Criteria outstandingCriteria() {
     Criteria c;
-    c.type = SyntheticRegister::typeCode(0);
+    c.type = DemoRegister::typeCode(0);
     c.asAt = asAt;
     const std::array<DateOption, dateCount> options =
         criterionOptions(Criterion::OutstandingAndOverdue);
     for (int i = 0; i < dateCount; ++i)
         c.dates[i].option = options[i];
-    c.actionee = SyntheticRegister::companyRef(17);
-    c.orActionee = SyntheticRegister::companyRef(1234);
+    c.actionee = DemoRegister::companyRef(17);
+    c.orActionee = DemoRegister::companyRef(1234);
     c.details = QStringLiteral("FIRE");
     return c;
 }

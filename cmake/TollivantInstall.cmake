@@ -5,7 +5,7 @@ set(app_id io.github.tollivant.Tollivant)
 
 file(RELATIVE_PATH helpers_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${TOLLIVANT_INSTALL_HELPERDIR}")
 file(RELATIVE_PATH shared_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${TOLLIVANT_INSTALL_SHAREDIR}")
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/shell/platformpaths.cpp
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/base/platformpaths.cpp
     DIRECTORY ${PROJECT_SOURCE_DIR}/src APPEND PROPERTY COMPILE_DEFINITIONS
     TOLLIVANT_HELPERS_FROM_BIN="${helpers_from_bin}"
     TOLLIVANT_SHARED_FROM_BIN="${shared_from_bin}")
@@ -27,6 +27,9 @@ endif()
 
 # Stripping for the package also drops the .comment and .note sections, as Debian's own tools do.
 set(stripped "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tollivant>")
+if(TARGET tollivant-cli)
+    list(APPEND stripped "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tollivant-cli>")
+endif()
 if(TARGET arkvo)
     list(APPEND stripped "${TOLLIVANT_INSTALL_HELPERDIR}/$<TARGET_FILE_NAME:arkvo>")
 endif()

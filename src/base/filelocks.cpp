@@ -111,10 +111,37 @@ void truncateFile(Handle h) {
 
 #else
 
+// A lock file is shared by every user who works in the folder, and an exclusive lock needs the
+// file open for writing: whoever may read the new file (the creator's umask decides) may also
+// write it.
+void shareWriting(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0) {
+        const mode_t mode = info.st_mode & 07777;
+        if (::fchmod(fd, mode | ((mode & 0044) >> 1)) != 0) {
+            // Left as made: the creator's own copies still lock it.
+        }
+    }
+}
+
 Handle openFile(const QString &path, bool create, QString *error) {
     const QByteArray name = QFile::encodeName(path);
-    const int createFlag = create ? O_CREAT : 0;
-    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | createFlag, 0666);
+    int fd = -1;
+    // Made here, or opened as another process made it (which may delete it again in between).
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        if (create) {
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                shareWriting(fd);
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 || !create || errno != ENOENT)
+            break;
+    }
     // A folder this user may only read can still carry a shared lock.
     if (fd < 0 && (errno == EACCES || errno == EROFS))
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);

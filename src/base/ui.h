@@ -21,6 +21,9 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         Answer defaultAnswer = Answer::Ok;
+        // Captions that replace the standard ones, in the order of `buttons` (Yes, No, Cancel;
+        // Ok, Cancel); none keeps the standard captions.
+        QStringList buttonTexts = {};
     };
 
     virtual ~Ui() = default;

@@ -193,8 +193,20 @@ std::array<bool, dateCount> shownDates(Database &db, const QString &type) {
 
 Result selectSheets(Database &db, const Criteria &criteria, const Progress &progress) {
     Result result;
+    result.stopped = !forEachSelected(
+        db, criteria,
+        [&](const Record &sheet) {
+            result.records.append(sheet);
+            return true;
+        },
+        progress);
+    return result;
+}
+
+bool forEachSelected(Database &db, const Criteria &criteria, const Keep &keep,
+                     const Progress &progress) {
     if (criteria.type.trimmed().isEmpty())
-        return result;
+        return true;
     const QString type = QueryTypes::key(criteria.type);
     const std::array<bool, dateCount> shown = shownDates(db, type);
 
@@ -261,10 +273,8 @@ Result selectSheets(Database &db, const Criteria &criteria, const Progress &prog
     while (st.step()) {
         const QString madeby = st.text(madebyAt);
         const QString queryno = st.text(querynoAt);
-        if (progress && !progress(madeby, queryno)) {
-            result.stopped = true;
-            break;
-        }
+        if (progress && !progress(madeby, queryno))
+            return false;
         bool pass = true;
         const QDate dueBack = dueBackTested ? dateIn(dateAt[dueBackDate]) : QDate();
         for (int i = 0; i < dateCount && pass; ++i) {
@@ -282,9 +292,10 @@ Result selectSheets(Database &db, const Criteria &criteria, const Progress &prog
         Record record(table);
         for (size_t i = 0; i < fields.size(); ++i)
             record.set(fields[i]->name, fromStorage(*fields[i], st.column(int(i))));
-        result.records.append(record);
+        if (!keep(record))
+            return false;
     }
-    return result;
+    return true;
 }
 
 } // namespace RegisterSelection

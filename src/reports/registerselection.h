@@ -111,4 +111,11 @@ struct Result {
 // excluded), the DETAILS text and the FURTHER text. An empty type selects nothing.
 Result selectSheets(Database &db, const Criteria &criteria, const Progress &progress = {});
 
+// Called with each sheet that passes, as the walk reaches it; returning false stops the walk.
+using Keep = std::function<bool(const Record &sheet)>;
+// The same walk, handing each sheet that passes to `keep` instead of collecting them, for output
+// that goes out as it comes. False when the walk was stopped.
+bool forEachSelected(Database &db, const Criteria &criteria, const Keep &keep,
+                     const Progress &progress = {});
+
 } // namespace RegisterSelection

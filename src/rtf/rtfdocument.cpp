@@ -101,7 +101,8 @@ void RtfDocument::parse() {
         bool italic = false;
         bool star = false;
         int group = -1;
-        int picture = -1; // index of the picture's character
+        int picture = -1;            // index of the picture's character
+        qsizetype emittedAtOpen = 0; // characters and bookmarks read before the group began
         QString name;
     };
 
@@ -117,6 +118,7 @@ void RtfDocument::parse() {
 
     std::vector<State> stack;
     State state;
+    qsizetype emitted = 0; // characters and bookmarks read so far, in every story
     bool rootClosed = false;
     int codePage = 1252;
     std::optional<QStringDecoder> decoder;
@@ -149,10 +151,22 @@ void RtfDocument::parse() {
         c.unicodeSkip = state.unicodeSkip;
         QList<Char> &chars = m_stories[int(state.story)].chars;
         chars.append(c);
+        ++emitted;
         if (!removable && state.group >= 0)
             m_groups[state.group].keep = true;
         pendingStory = state.story;
         pendingChar = chars.size() - 1;
+    };
+    // "\*" marks the group as a destination that a reader may skip when it does not know the
+    // control word that follows. When text, a symbol or a group follows instead, the
+    // destination names nothing this reader knows: the group is skipped as a whole, so that
+    // none of it turns into text that a later control word could take away again.
+    const auto endMarkWithoutWord = [&] {
+        if (!state.star)
+            return;
+        state.star = false;
+        if (state.destination != Destination::Picture)
+            state.destination = Destination::Skip;
     };
     // Fallback text after \u belongs to the character before it.
     const auto swallowFallback = [&](qsizetype end) {
@@ -171,9 +185,11 @@ void RtfDocument::parse() {
         const char c = p[i];
         if (c == '{') {
             pendingSkip = 0;
+            endMarkWithoutWord();
             stack.push_back(state);
             state.star = false;
             state.picture = -1;
+            state.emittedAtOpen = emitted;
             state.name.clear();
             Group group;
             group.begin = i;
@@ -206,6 +222,7 @@ void RtfDocument::parse() {
                     marker.end = group.end;
                     marker.unicodeSkip = state.unicodeSkip;
                     story.markers.append(marker);
+                    ++emitted;
                 }
                 group.keep = true;
             }
@@ -228,6 +245,7 @@ void RtfDocument::parse() {
             continue;
         }
         if (c != '\\') {
+            endMarkWithoutWord();
             if (!swallowFallback(i + 1)) {
                 if (c == '\t')
                     addChar(u'\t', i, i + 1, true);
@@ -243,6 +261,8 @@ void RtfDocument::parse() {
         if (!isLetter(d)) {
             // Control symbols.
             qsizetype end = i + 2;
+            if (d != '*')
+                endMarkWithoutWord();
             if (d == '\'') {
                 end = std::min(size, i + 4);
                 if (swallowFallback(end)) {
@@ -315,7 +335,11 @@ void RtfDocument::parse() {
 
         if (state.destination == Destination::BookmarkStart ||
             state.destination == Destination::BookmarkEnd) {
-            if (word == "u" && hasParam) {
+            if (state.star) {
+                // An optional destination inside a bookmark's name is no part of the name.
+                state.star = false;
+                state.destination = Destination::Skip;
+            } else if (word == "u" && hasParam) {
                 state.name += QChar(char16_t(int(param < 0 ? param + 65536 : param) & 0xffff));
                 pendingSkip = state.unicodeSkip;
                 pendingChar = -1;
@@ -345,7 +369,11 @@ void RtfDocument::parse() {
             state.destination = Destination::Skip;
         } else if (word == "pict") {
             state.destination = Destination::Picture;
-            const qsizetype groupBegin = state.group >= 0 ? m_groups[state.group].begin : begin;
+            // The picture is its whole group; in a damaged group that holds text or bookmarks
+            // before the word, it starts at the word, so that those keep their places.
+            const qsizetype groupBegin = state.group >= 0 && emitted == state.emittedAtOpen
+                                             ? m_groups[state.group].begin
+                                             : begin;
             QList<Char> &chars = m_stories[int(state.story)].chars;
             Char ch;
             ch.begin = groupBegin;
@@ -355,6 +383,7 @@ void RtfDocument::parse() {
             ch.italic = state.italic;
             ch.unicodeSkip = state.unicodeSkip;
             chars.append(ch);
+            ++emitted;
             state.picture = int(chars.size()) - 1;
         } else if (word == "header" || word == "headerl" || word == "headerr" ||
                    word == "headerf") {

@@ -15,10 +15,13 @@ BuildLock::Result BuildLock::take(const QString &datalocation) {
     const QString folder = folderOf(datalocation);
     if (!findEntryNoCase(folder, ProjectDatabase::lockFileName).isEmpty())
         return Result::LockExists;
+    const auto cannotOpen = [](const FileLock &lock) {
+        return lock.failure() == FileLock::Failure::CannotOpen;
+    };
     if (!m_lock.tryLock(folder + ProjectDatabase::lockFileName, FileLock::Mode::Exclusive))
-        return Result::LockFailed;
+        return cannotOpen(m_lock) ? Result::FolderNotWritable : Result::LockFailed;
     if (!m_project.tryLock(presenceFilePath(folder), FileLock::Mode::Exclusive))
-        return Result::InUse;
+        return cannotOpen(m_project) ? Result::FolderNotWritable : Result::InUse;
     return Result::Taken;
 }
 

@@ -11,6 +11,24 @@ QString dateToStorage(const QDate &date) {
 }
 
 QDate dateFromStorage(const QString &text) {
+    // Eight digits are read without a format parser: every date of every row read comes here.
+    if (text.size() == 8) {
+        int parts[3] = {0, 0, 0};
+        const int ends[3] = {4, 6, 8};
+        bool digits = true;
+        for (int p = 0, at = 0; p < 3 && digits; ++p) {
+            for (; at < ends[p]; ++at) {
+                const char16_t c = text.at(at).unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        if (digits)
+            return QDate(parts[0], parts[1], parts[2]);
+    }
     if (text.trimmed().isEmpty())
         return {};
     return QDate::fromString(text, QStringLiteral("yyyyMMdd"));

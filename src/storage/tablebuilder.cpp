@@ -65,6 +65,7 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
     m_problem.clear();
     m_created = false;
     m_damagedTables.clear();
+    m_repeatedKeys = RepeatedKeys(m_folder);
 
     BuildLock lock;
     switch (lock.take(m_folder)) {
@@ -77,6 +78,9 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
     case BuildLock::Result::InUse:
         lock.release();
         return Outcome::InUse;
+    case BuildLock::Result::FolderNotWritable:
+        lock.release();
+        return Outcome::FolderNotWritable;
     }
 
     try {
@@ -144,7 +148,8 @@ void TableBuilder::handleTable(Database &db, int index, int version, Observer &o
     const TableDef &table = Schema::projectTables().at(size_t(index));
     const bool reported = index < 4;
     qint64 uncounted = 0;
-    if (!db.tableExists(table.name)) {
+    const bool existed = db.tableExists(table.name);
+    if (!existed) {
         observer.status(index, reported ? QStringLiteral("Creating...")
                                         : table.name + QStringLiteral("..."));
         Transaction t(db);
@@ -162,9 +167,14 @@ void TableBuilder::handleTable(Database &db, int index, int version, Observer &o
                                : index == 2 ? QStringLiteral("Indexing POPPM...")
                                             : QStringLiteral("Indexing..."));
     {
+        const qsizetype mendedBefore = m_repeatedKeys.mended().size();
         Transaction t(db);
+        if (existed)
+            m_repeatedKeys.mend(db, index);
         Tables::reindex(db, table);
         t.commit();
+        if (m_repeatedKeys.mended().size() != mendedBefore)
+            m_repeatedKeys.writeReport(db.path());
     }
     observer.status(index, doneText(Tables::count(db, table) + uncounted));
 }

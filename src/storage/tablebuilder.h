@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/repeatedkeys.h"
 #include "storage/schema.h"
 
 #include <QString>
@@ -11,7 +12,9 @@ class Database;
 // first structure, with the default data of the program folder's DEFAULTS; on an existing
 // database it rebuilds it ("Pack and Reindex"): every table is checked, its index tags are built
 // anew and the file is compacted. While it works it holds the folder's lock file and the project
-// to itself (BuildLock).
+// to itself (BuildLock). Rows that repeat a key the database keeps unique are moved out of the
+// way of the key's index tag before it is built (RepeatedKeys); repeatedKeys() tells what was
+// done.
 //
 // A new database is built beside the folder under a passing name and put in place as
 // Tollivant.DBC only once complete, so a build that stops half-way leaves no database behind.
@@ -31,7 +34,7 @@ public:
         virtual void working() {}
     };
 
-    enum class Outcome { Built, LockExists, LockFailed, InUse, Damaged };
+    enum class Outcome { Built, LockExists, LockFailed, InUse, FolderNotWritable, Damaged };
 
     // `datalocation` is the data folder, `whereami` the program folder (its DEFAULTS subfolder
     // holds the default data).
@@ -47,6 +50,8 @@ public:
     QString problem() const { return m_problem; }
     // True when build() made a new database (false: it rebuilt one).
     bool created() const { return m_created; }
+    // The repeated keys the last build() mended, also when it then found the database damaged.
+    const RepeatedKeys &repeatedKeys() const { return m_repeatedKeys; }
 
     // The passing name under which a new database is built.
     static inline const QString buildingName = QStringLiteral("Tollivant.DBC.building");
@@ -60,4 +65,5 @@ private:
     QString m_problem;
     bool m_created = false;
     QStringList m_damagedTables;
+    RepeatedKeys m_repeatedKeys{QString()};
 };

@@ -2,6 +2,8 @@
 
 #include "base/errors.h"
 
+#include <QMap>
+
 namespace Tables {
 
 namespace {
@@ -111,6 +113,56 @@ int update(Database &db, const TableDef &table, const QMap<QString, QVariant> &f
 int remove(Database &db, const TableDef &table, const QString &where, const QVariantList &binds) {
     return db.execute(QStringLiteral("DELETE FROM %1 %2").arg(Schema::quoted(table.name), where),
                       binds);
+}
+
+GuardedUpdate updateIfUnchanged(Database &db, const TableDef &table, const QString &where,
+                                const QVariantList &binds, const QMap<QString, QVariant> &before,
+                                const QMap<QString, QVariant> &after) {
+    Transaction transaction(db);
+    std::optional<Record> current = selectOne(db, table, where, binds);
+    if (!current)
+        return {GuardResult::Deleted, std::nullopt};
+    const QMap<QString, QVariant> changes = changedFields(table, before, after);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const FieldDef &f = table.requireField(it.key());
+        const QVariant now = toStorage(f, current->value(f.name));
+        if (now == toStorage(f, *it))
+            continue;
+        if (const auto mine = changes.constFind(f.name);
+            mine != changes.end() && now == toStorage(f, *mine))
+            continue;
+        return {GuardResult::Changed, current};
+    }
+    if (!changes.isEmpty())
+        update(db, table, changes, where, binds);
+    transaction.commit();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const FieldDef &f = table.requireField(it.key());
+        current->set(f.name, fromStorage(f, toStorage(f, *it)));
+    }
+    return {GuardResult::Saved, current};
+}
+
+QMap<QString, QVariant> changedFields(const TableDef &table,
+                                      const QMap<QString, QVariant> &original,
+                                      const QMap<QString, QVariant> &edited) {
+    // Values are compared in their stored form: a Char field typed without its padding is the
+    // same as the padded text read.
+    QMap<QString, QVariant> changes;
+    for (auto it = edited.begin(); it != edited.end(); ++it) {
+        const FieldDef &f = table.requireField(it.key());
+        const auto was = original.constFind(f.name);
+        if (was == original.end() || toStorage(f, *was) != toStorage(f, *it))
+            changes.insert(f.name, *it);
+    }
+    return changes;
+}
+
+QMap<QString, QVariant> fieldsOf(const Record &row, const QStringList &fields) {
+    QMap<QString, QVariant> values;
+    for (const QString &field : fields)
+        values.insert(field.toUpper(), row.value(field));
+    return values;
 }
 
 QVariant key(const TableDef &table, const QString &field, const QVariant &value) {

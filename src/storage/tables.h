@@ -4,7 +4,9 @@
 #include "storage/record.h"
 
 #include <QList>
+#include <QMap>
 #include <functional>
+#include <optional>
 
 // Row access through the schema description. `where` is an SQL tail such as
 // "WHERE NAMEREF = ? ORDER BY NAMEREF" whose values are bound, never spliced into the text.
@@ -29,6 +31,32 @@ void insert(Database &db, const Record &record);
 int update(Database &db, const TableDef &table, const QMap<QString, QVariant> &fields,
            const QString &where, const QVariantList &binds);
 int remove(Database &db, const TableDef &table, const QString &where, const QVariantList &binds);
+
+// What a guarded update found: the row as read still there and written, changed by another
+// connection meanwhile, or gone.
+enum class GuardResult { Saved, Changed, Deleted };
+struct GuardedUpdate {
+    GuardResult result = GuardResult::Saved;
+    // The row as it is stored now (after the write when Saved); empty when Deleted.
+    std::optional<Record> current;
+};
+// The write of an edit that must not overwrite unseen work of another user: `before` holds the
+// fields an editor showed, as they were read when editing began; `after` the values it would
+// store. In one transaction (a savepoint inside the caller's), the row `where` selects (the first
+// when several do) is read; when one of the fields of `before` now holds neither its value in
+// `before` nor the one `after` gives it, nothing is written and the result is Changed. Otherwise
+// only the fields of `after` whose stored form differs from `before` are written (to the rows
+// `where` selects), so a field the editor did not change keeps what another user stored in it.
+GuardedUpdate updateIfUnchanged(Database &db, const TableDef &table, const QString &where,
+                                const QVariantList &binds, const QMap<QString, QVariant> &before,
+                                const QMap<QString, QVariant> &after);
+// The values of some fields of a row, for `before` and `after` of updateIfUnchanged.
+QMap<QString, QVariant> fieldsOf(const Record &row, const QStringList &fields);
+// The fields of `edited` whose stored form differs from that of the same field in `original`:
+// what an editor changed of the values it first showed.
+QMap<QString, QVariant> changedFields(const TableDef &table,
+                                      const QMap<QString, QVariant> &original,
+                                      const QMap<QString, QVariant> &edited);
 
 // A key value in its stored form (text padded to the field's width).
 QVariant key(const TableDef &table, const QString &field, const QVariant &value);

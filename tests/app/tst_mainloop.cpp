@@ -1,6 +1,8 @@
-#include "storage/projectdatabase.h"
 #include "base/filelocks.h"
 #include "core/app/mainloop.h"
+#include "core/recovery/restorefolder.h"
+#include "core/recovery/runfolder.h"
+#include "storage/projectdatabase.h"
 #include "workplace.h"
 
 #include <QDir>
@@ -151,6 +153,53 @@ private slots:
         runUntilEnd();
         QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "DATAMAKE", "MAKETABL", "STRUCTUR",
                                                    "MENUMAIN", "PICKDATA"}));
+    }
+
+    // A restore killed after it had moved the database aside: the folder is put right before
+    // the project opens, so the user never sees the offer of a new database.
+    void killedRestoreIsPutRightBeforeTheProjectOpens() {
+        const QString folder = w->dataFolder();
+        w->makeProjectDatabase(folder);
+        w->context->project().execute(
+            QStringLiteral("INSERT INTO POPNM (NAMEREF, NAME) VALUES ('KEPT', 'Kept Ltd')"));
+        w->context->closeProject();
+        {
+            RunFolder aside = RunFolder::make(folder, WorkingFolders::restorePrefix);
+            QVERIFY(RestoreFolder::writeList(aside.path(), {ProjectDatabase::containerName}));
+            QVERIFY(QFile::rename(folder + ProjectDatabase::containerName,
+                                  aside.path() + ProjectDatabase::containerName));
+        }
+        pickInTurn({folder});
+        w->ui.expect(QStringLiteral("was interrupted before it had completed"), Ui::Answer::Ok,
+                     QStringLiteral("Restore Interrupted"));
+        fakeMenu();
+        runUntilEnd();
+        QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "MENUMAIN", "PICKDATA"}));
+        QCOMPARE(w->context->project()
+                     .scalar(QStringLiteral("SELECT NAME FROM POPNM WHERE NAMEREF = 'KEPT'"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("Kept Ltd"));
+        QCOMPARE(QDir(folder).entryList({".Tollivant-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    // While a restore of another copy is at work the folder stays closed: its database may be
+    // missing or half extracted.
+    void restoreAtWorkKeepsTheFolderClosed() {
+        const QString folder = w->dataFolder();
+        w->makeProjectDatabase(folder);
+        w->context->closeProject();
+        RunFolder restoring = RunFolder::make(folder, WorkingFolders::restorePrefix);
+        QVERIFY(restoring.isOpen());
+        QVERIFY(QFile::rename(folder + ProjectDatabase::containerName,
+                              restoring.path() + ProjectDatabase::containerName));
+        pickInTurn({folder});
+        w->ui.expect(QStringLiteral("is being restored by another copy"), Ui::Answer::Ok,
+                     QStringLiteral("Problem"));
+        runUntilEnd();
+        QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "PICKDATA"}));
+        QVERIFY(QFile::exists(restoring.path() + ProjectDatabase::containerName));
     }
 };
 

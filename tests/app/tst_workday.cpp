@@ -279,7 +279,7 @@ private:
 
     void addActionee(QDialog &d) {
         QVERIFY(activate(d));
-        QCOMPARE(d.windowTitle(), QStringLiteral("Add Action By").leftJustified(34));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Add Action By"));
         auto *box = w<ReferenceComboBox>(d, "recipientBox");
         QVERIFY(box->hasFocus());
         typeKeys(box->lineEdit(), QStringLiteral("beta"));
@@ -288,7 +288,7 @@ private:
 
     void addFurther(QDialog &d) {
         QVERIFY(activate(d));
-        QCOMPARE(d.windowTitle(), QStringLiteral("Add Further Action By").leftJustified(34));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Add Further Action By"));
         auto *box = w<ReferenceComboBox>(d, "recipientBox");
         typeKeys(box->lineEdit(), QStringLiteral("acme"));
         QVERIFY(press(w(d, "saveContinueButton")));
@@ -558,12 +558,12 @@ private slots:
             return 0;
         });
         ui.onScreen("TQORIGIN", [](QDialog &d) {
-            raise(d, {}, {}, QStringLiteral("tq"), QStringLiteral("acme"), QStringLiteral("AC "));
+            raise(d, {}, {}, QStringLiteral("tq"), QStringLiteral("acme"), QStringLiteral("AC"));
             return 0;
         });
         ui.onScreen("TQORIGIN", [](QDialog &d) {
             raise(d, QStringLiteral("TQ"), QStringLiteral("ACME"), QStringLiteral("tq"),
-                  QStringLiteral("beta"), QStringLiteral("   "));
+                  QStringLiteral("beta"), QString());
             return 0;
         });
         ui.onScreen("ADDTQACT", [&](QDialog &d) {

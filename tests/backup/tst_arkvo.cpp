@@ -11,7 +11,15 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,12 +29,18 @@ struct Run {
     QString err;
 };
 
-Run runArkvo(const QStringList &arguments, const QString &workingFolder = QString()) {
+// `childSetup` runs in the child process before arkvo starts (limits, another user).
+Run runArkvo(const QStringList &arguments, const QString &workingFolder = QString(),
+             const std::function<void()> &childSetup = {}) {
     QString bin = qEnvironmentVariable("TOLLIVANT_TESTBIN");
     if (bin.isEmpty())
         bin = QCoreApplication::applicationDirPath();
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+#ifdef Q_OS_UNIX
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
+#endif
     process.start(bin + "/arkvo", arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -99,6 +113,83 @@ QStringList zipNames(const QString &path) {
     return names;
 }
 
+#ifdef Q_OS_UNIX
+// The exit status of a child that could not give up the rights of root.
+constexpr int noOtherUser = 125;
+
+// Runs arkvo without the rights of root, who can read any file whatever its permissions.
+void asOrdinaryUser() {
+    if (::geteuid() != 0)
+        return;
+    const gid_t nogroup = 65534;
+    if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(noOtherUser);
+}
+
+// Files larger than `bytes` cannot be written: a write past it fails as on a full disc.
+std::function<void()> fileSizeLimit(rlim_t bytes) {
+    return [bytes] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+#endif
+
+void putLittleEndian(QByteArray &data, quint64 value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        data.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A one-entry zip archive in ZIP64 form whose entry declares `declared` bytes, far more than
+// its deflated data gives.
+QByteArray zip64Archive(const QByteArray &name, quint64 declared) {
+    // Raw deflate data: qCompress adds a length, a zlib header and a checksum around it.
+    const QByteArray zlib = qCompress(QByteArray(1000, 'x')).mid(4);
+    const QByteArray deflated = zlib.mid(2, zlib.size() - 6);
+    const auto header = [&](bool central) {
+        QByteArray h;
+        putLittleEndian(h, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central)
+            putLittleEndian(h, 45, 2); // made by
+        putLittleEndian(h, 45, 2);     // needed: ZIP64
+        putLittleEndian(h, 0, 2);      // flags
+        putLittleEndian(h, 8, 2);      // deflate
+        putLittleEndian(h, 0, 2);      // time
+        putLittleEndian(h, 0x21, 2);   // date: 1980-01-01
+        putLittleEndian(h, 0x12345678, 4);
+        putLittleEndian(h, 0xffffffff, 4); // sizes in the ZIP64 field
+        putLittleEndian(h, 0xffffffff, 4);
+        putLittleEndian(h, quint64(name.size()), 2);
+        putLittleEndian(h, 20, 2); // extra field length
+        if (central) {
+            putLittleEndian(h, 0, 2); // comment
+            putLittleEndian(h, 0, 2); // disk
+            putLittleEndian(h, 0, 2); // internal attributes
+            putLittleEndian(h, 0, 4); // external attributes
+            putLittleEndian(h, 0, 4); // offset of the local header
+        }
+        h += name;
+        putLittleEndian(h, 0x0001, 2);
+        putLittleEndian(h, 16, 2);
+        putLittleEndian(h, declared, 8);
+        putLittleEndian(h, quint64(deflated.size()), 8);
+        return h;
+    };
+    QByteArray zip = header(false) + deflated;
+    const qsizetype directoryAt = zip.size();
+    const QByteArray directory = header(true);
+    zip += directory;
+    putLittleEndian(zip, 0x06054b50, 4);
+    putLittleEndian(zip, 0, 4);
+    putLittleEndian(zip, 1, 2);
+    putLittleEndian(zip, 1, 2);
+    putLittleEndian(zip, quint64(directory.size()), 4);
+    putLittleEndian(zip, quint64(directoryAt), 4);
+    putLittleEndian(zip, 0, 2);
+    return zip;
+}
+
 quint32 le(const QByteArray &data, qsizetype at, int bytes) {
     quint32 value = 0;
     for (int i = bytes - 1; i >= 0; --i)
@@ -117,6 +208,7 @@ private slots:
     void backupLeavesOutArchiveAndLockFiles();
     void failedBackupKeepsOldArchive_data();
     void failedBackupKeepsOldArchive();
+    void symbolicLinksAreLeftOut();
     void badCommandLineShowsUsage_data();
     void badCommandLineShowsUsage();
     void unsafeEntryIsRefusedBeforeWriting_data();
@@ -124,6 +216,9 @@ private slots:
     void entryThroughLinkedFolderIsRefused();
     void damagedArchiveIsRefused_data();
     void damagedArchiveIsRefused();
+    void entryLargerThanItsRoomIsRefused_data();
+    void entryLargerThanItsRoomIsRefused();
+    void firstWriteErrorStopsTheExtraction();
 
 private:
     QTemporaryDir m_outside;
@@ -226,19 +321,61 @@ void TestArkvo::failedBackupKeepsOldArchive() {
     const QByteArray good = readFile(archive);
 
     QString data = tmp.filePath("data");
+    std::function<void()> childSetup;
     if (problem == "file") {
         QVERIFY(writeFile(data, "a file"));
     } else if (problem == "unreadable") {
         QVERIFY(writeFile(data + "/QUERIES.DBF", "register"));
-        // Reading this link gives an I/O error half way through the backup.
-        QVERIFY(QFile::link("/proc/self/mem", data + "/broken.fpt"));
+        // Reading this file fails half way through the backup.
+        QVERIFY(writeFile(data + "/broken.fpt", "cannot be read"));
+        QVERIFY(QFile::setPermissions(data + "/broken.fpt", {}));
+#ifdef Q_OS_UNIX
+        const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &folder : {tmp.path(), backups, data})
+            QVERIFY(QFile::setPermissions(folder, everyone));
+        childSetup = asOrdinaryUser;
+#endif
     }
 
-    const Run run = runArkvo({"-a", archive, data});
+    const Run run = runArkvo({"-a", archive, data}, {}, childSetup);
+#ifdef Q_OS_UNIX
+    if (run.exitCode == noOtherUser)
+        QSKIP("arkvo cannot run as an ordinary user here");
+#endif
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("arkvo: "), qPrintable(run.err));
     QCOMPARE(readFile(archive), good);
     QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{"P1(Tollivant).ZIP"});
+}
+
+void TestArkvo::symbolicLinksAreLeftOut() {
+    QTemporaryDir tmp;
+    QTemporaryDir elsewhere;
+    const QString data = tmp.filePath("data");
+    QVERIFY(writeFile(data + "/QUERIES.DBF", "register"));
+    QVERIFY(writeFile(data + "/sub/memo.fpt", "memo"));
+    QVERIFY(writeFile(elsewhere.filePath("secret.txt"), "not for the backup"));
+    const QStringList links = {"passwd", "secret.txt", "sub/inside.DBF", "outside", "dangling"};
+    QVERIFY(QFile::link("/etc/passwd", data + "/passwd"));
+    QVERIFY(QFile::link(elsewhere.filePath("secret.txt"), data + "/secret.txt"));
+    QVERIFY(QFile::link(data + "/QUERIES.DBF", data + "/sub/inside.DBF"));
+    QVERIFY(QFile::link(elsewhere.path(), data + "/outside"));
+    QVERIFY(QFile::link(tmp.filePath("gone"), data + "/dangling"));
+
+    const QString archive = tmp.filePath("p.zip");
+    const Run run = runArkvo({"-a", archive, data});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(zipNames(archive), QStringList({"QUERIES.DBF", "sub/", "sub/memo.fpt"}));
+    for (const QString &link : links)
+        QVERIFY2(run.err.contains(link + "\" is left out (a symbolic link)"), qPrintable(run.err));
+
+    const QString target = tmp.filePath("restored");
+    QCOMPARE(runArkvo({"-e", "-p", archive, target}).exitCode, 0);
+    const QMap<QString, QByteArray> expected{
+        {"QUERIES.DBF", "register"}, {"sub", "<folder>"}, {"sub/memo.fpt", "memo"}};
+    QCOMPARE(folderContent(target), expected);
 }
 
 void TestArkvo::badCommandLineShowsUsage_data() {
@@ -364,6 +501,71 @@ void TestArkvo::damagedArchiveIsRefused() {
     QVERIFY2(run.err.startsWith("arkvo: "), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QCOMPARE(folderContent(target), before);
+}
+
+void TestArkvo::entryLargerThanItsRoomIsRefused_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("message");
+    // 2^50 bytes: more than any test machine has free.
+    QTest::newRow("declared beyond the free space") << "declared"
+                                                    << "free in";
+    QTest::newRow("longer than declared") << "longer"
+                                          << "longer than its declared size";
+}
+
+void TestArkvo::entryLargerThanItsRoomIsRefused() {
+    QFETCH(QString, shape);
+    QFETCH(QString, message);
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("bomb.zip");
+    if (shape == "declared") {
+        QVERIFY(writeFile(archive, zip64Archive("QUERIES.DBF", quint64(1) << 50)));
+    } else {
+        // 8 MiB of zeros that say they are 1000 bytes, in the local and the central header.
+        QVERIFY(makeZip(archive, {{"QUERIES.DBF", QByteArray(8 << 20, '\0'), ZIP_CM_DEFLATE}}));
+        QByteArray bytes = readFile(archive);
+        const qsizetype central = bytes.indexOf("PK\x01\x02");
+        QVERIFY(central > 0);
+        for (const qsizetype at : {qsizetype(22), central + 24}) {
+            QByteArray size;
+            putLittleEndian(size, 1000, 4);
+            bytes.replace(at, 4, size);
+        }
+        QVERIFY(writeFile(archive, bytes));
+    }
+    const QString target = tmp.filePath("data");
+    QVERIFY(writeFile(target + "/QUERIES.DBF", "previous register"));
+    const QMap<QString, QByteArray> before = folderContent(target);
+
+    const Run run = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("arkvo: ") && run.err.contains("QUERIES.DBF") &&
+                 run.err.contains(message),
+             qPrintable(run.err));
+    QCOMPARE(folderContent(target), before);
+}
+
+void TestArkvo::firstWriteErrorStopsTheExtraction() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("p.zip");
+    QVERIFY(makeZip(archive, {{"first.txt", "fits"},
+                              {"QUERIES.DBF", QByteArray(8 << 20, 'r'), ZIP_CM_DEFLATE},
+                              {"last.txt", "never reached"}}));
+    const QString target = tmp.filePath("data");
+    QVERIFY(writeFile(target + "/first.txt", "old"));
+    const QMap<QString, QByteArray> before = folderContent(target);
+
+    const Run run = runArkvo({"-e", "-p", archive, target}, {}, fileSizeLimit(1 << 20));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("arkvo: cannot write ") && run.err.contains("QUERIES.DBF") &&
+                 run.err.contains("nothing extracted"),
+             qPrintable(run.err));
+    // No temporary file and no file put in place.
+    QCOMPARE(folderContent(target), before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestArkvo)

@@ -1,11 +1,14 @@
 // Backup and restore as the user runs them: the scripts are run for real by /bin/sh with the
 // arkvo archiver, their pauses answered as the script window's "Continue" does.
 
+#include "backupfixture.h"
 #include "base/settingsfile.h"
+#include "core/backup/archivecheck.h"
 #include "core/backup/backup.h"
 #include "core/backup/backupscript.h"
 #include "core/backup/backupwarning.h"
 #include "core/backup/restore.h"
+#include "core/recovery/restorefolder.h"
 #include "storage/database.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
@@ -41,72 +44,6 @@ QMap<QString, QByteArray> projectFiles(const QString &folder) {
     return folderContent(folder, {ProjectDatabase::containerName});
 }
 
-// Every row of every project table, in the order of the rows, with its stored values.
-QStringList databaseRows(const QString &folder) {
-    QStringList rows;
-    auto db = Database::open(ProjectDatabase::find(folder), Database::Mode::ReadOnly);
-    for (const TableDef &table : Schema::projectTables()) {
-        Statement st =
-            db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table.name));
-        while (st.step()) {
-            QStringList values;
-            for (int c = 0; c < st.columnCount(); ++c) {
-                const QVariant v = st.column(c);
-                values << (v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex()
-                                                               : v.toString());
-            }
-            rows << table.name + QLatin1Char('|') + values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
-}
-
-// Three rows for every table, with a value of its type in every field, and a company list
-// large enough that copying the database takes a while.
-void fillProject(Database &db) {
-    Transaction t(db);
-    for (const TableDef &table : Schema::projectTables()) {
-        for (int i = 0; i < 3; ++i) {
-            Record r(table);
-            for (const FieldDef &f : table.fields) {
-                switch (f.type) {
-                case FieldType::Char:
-                    r.set(f.name,
-                          QStringLiteral("%1%2").arg(QChar(u'K' + i)).arg(f.name).left(f.width));
-                    break;
-                case FieldType::Numeric:
-                    r.set(f.name, qint64(i + 1));
-                    break;
-                case FieldType::Date:
-                    r.set(f.name, QDate(2024, 2, 27 + i));
-                    break;
-                case FieldType::Logical:
-                    r.set(f.name, i % 2 == 1);
-                    break;
-                case FieldType::Memo:
-                    r.set(f.name, QStringLiteral("line one\r\nline \"two\" 'three' %1").arg(i));
-                    break;
-                case FieldType::General:
-                    r.set(f.name, QByteArray(3000 + i, char(0x80 + i)));
-                    break;
-                }
-            }
-            Tables::insert(db, r);
-        }
-    }
-    const TableDef &popnm = Schema::table(QStringLiteral("POPNM"));
-    for (int i = 0; i < 4000; ++i) {
-        Record company(popnm);
-        company
-            .set(QStringLiteral("NAMEREF"), QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')))
-            .set(QStringLiteral("NAME"), QStringLiteral("Company %1 Ltd").arg(i))
-            .set(QStringLiteral("ADDRESS1"), QStringLiteral("%1 High Street").arg(i));
-        Tables::insert(db, company);
-    }
-    SystemParameters::setFlagByRef(db, QStringLiteral("0"), QStringLiteral("BK"), true);
-    t.commit();
-}
-
 } // namespace
 
 class BackupRestoreTest : public QObject {
@@ -125,7 +62,10 @@ private slots:
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void restoreRefusals();
+    void failedArchiverIsUnsuccessful_data();
     void failedArchiverIsUnsuccessful();
+    void wholeBackupReplacesTheEarlierOne();
+    void archiveCheckWantsTheWholeArchive();
     void backupWithoutBackupRowRecordsNothing();
     void backupWhileAnotherCopyWritesIsConsistent();
     void failedExtractionPutsTheDatabaseBack_data();
@@ -169,7 +109,7 @@ void BackupRestoreTest::cleanup() {
 void BackupRestoreTest::makeProject(const QString &folder) {
     w->makeProjectDatabase(folder);
     m_data = folder;
-    fillProject(w->context->project());
+    BackupFixture::fillProject(w->context->project());
     w->context->closeProject();
     QVERIFY(writeFile(folder + "Templates/TQ.DOC", "{\\rtf1 template}"));
     QVERIFY(writeFile(folder + "Attachments/sheet 1.pdf", QByteArray(200000, 'p')));
@@ -269,7 +209,7 @@ void BackupRestoreTest::quotedPathsReachTheCommandUnchanged() {
 }
 
 void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
-    const QStringList rows = databaseRows(m_data);
+    const QStringList rows = BackupFixture::rows(m_data);
     const QMap<QString, QByteArray> files = projectFiles(m_data);
 
     {
@@ -285,7 +225,14 @@ void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
     QCOMPARE(w->ui.scriptsRun, QStringList{w->sv.tempdir + "BACKIT.sh"});
     QVERIFY(m_scriptOutput.contains("** Zipping Up Data **"));
     QVERIFY(m_scriptOutput.contains("*** Done ***"));
-    QVERIFY(QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
+    // The script copies to a temporary name; the checked copy took the archive's name.
+    const QStringList script =
+        QString::fromUtf8(readFile(w->sv.tempdir + "BACKIT.sh")).split(QLatin1Char('\n'));
+    QVERIFY(script.value(5).startsWith("cp '" + m_data + "P1(Tollivant).zip' '" + m_backup +
+                                       "P1(Tollivant).ZIP."));
+    QVERIFY(script.value(5).endsWith(".tmp'"));
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"P1(Tollivant).ZIP"});
     QVERIFY(QFileInfo::exists(m_data + "P1(Tollivant).zip"));
     // The staging copy is gone; the live database's rows are as they were, plus today's date.
     QCOMPARE(QDir(m_data).entryList({".Tollivant-*"}, QDir::AllEntries | QDir::Hidden),
@@ -319,7 +266,7 @@ void BackupRestoreTest::roundTripBringsBackEveryFileAndRow() {
     QCOMPARE(w->ui.scriptsRun.last(), w->sv.tempdir + "RESTIT.sh");
     QCOMPARE(w->sv.export_path, m_backup);
 
-    QCOMPARE(databaseRows(m_data), rows);
+    QCOMPARE(BackupFixture::rows(m_data), rows);
     QMap<QString, QByteArray> restored = projectFiles(m_data);
     // The archive copied in for the extraction stays in the data folder.
     QVERIFY(restored.remove("P1(Tollivant).ZIP") == 1);
@@ -366,7 +313,7 @@ void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
     QVERIFY(QDir().mkpath(archiverFolder));
     QVERIFY(QFile::copy(testBin() + "/arkvo", archiverFolder + "arkvo"));
     w->sv.zippath = archiverFolder;
-    const QStringList rows = databaseRows(m_data);
+    const QStringList rows = BackupFixture::rows(m_data);
     const QMap<QString, QByteArray> files = projectFiles(m_data);
 
     QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
@@ -380,7 +327,7 @@ void BackupRestoreTest::foldersWithShellCharactersChangeNothing() {
     QString line;
     QVERIFY(restoreFrom(m_backup, &line));
     QCOMPARE(line, QStringLiteral("Restore Completed"));
-    QCOMPARE(databaseRows(m_data), rows);
+    QCOMPARE(BackupFixture::rows(m_data), rows);
     QMap<QString, QByteArray> restored = projectFiles(m_data);
     restored.remove("P1(Tollivant).ZIP");
     QCOMPARE(restored, files);
@@ -414,7 +361,7 @@ void BackupRestoreTest::refusalsChangeNothing() {
     w->dataFolder("PROJ2");
     ProjectDatabase::open(w->root() + "data/PROJ2/", true);
     const QString chosen = folder.isEmpty() ? QString() : w->root() + "data/" + folder;
-    const QStringList rows = databaseRows(m_data);
+    const QStringList rows = BackupFixture::rows(m_data);
     const QMap<QString, QByteArray> files = projectFiles(m_data);
     const QString exportPath = w->sv.export_path;
 
@@ -436,7 +383,7 @@ void BackupRestoreTest::refusalsChangeNothing() {
     }
     QVERIFY(w->ui.scriptsRun.isEmpty());
     QCOMPARE(w->sv.export_path, exportPath);
-    QCOMPARE(databaseRows(m_data), rows);
+    QCOMPARE(BackupFixture::rows(m_data), rows);
     QCOMPARE(projectFiles(m_data), files);
 }
 
@@ -464,17 +411,31 @@ void BackupRestoreTest::restoreRefusals() {
     holder.waitForFinished();
     QVERIFY(w->ui.allMessagesShown());
     QCOMPARE(w->ui.scriptsRun.size(), 1); // the backup's
-    QVERIFY(Restore::databaseOpens(m_data));
+    QVERIFY(RestoreFolder::databaseOpens(m_data));
     QVERIFY(QFileInfo::exists(m_data + ProjectDatabase::containerName));
 }
 
+void BackupRestoreTest::failedArchiverIsUnsuccessful_data() {
+    QTest::addColumn<QByteArray>("archiver");
+    QTest::newRow("fails") << QByteArray("echo broken >&2\nexit 1\n");
+    // A whole archive, but of a folder without the project database.
+    QTest::newRow("archive without the database")
+        << QByteArray("mkdir -p \"$2/../other\" && echo x > \"$2/../other/readme.txt\" && "
+                      "exec \"$ARKVO\" -a \"$1\" \"$2/../other\"\n");
+    // The archive cut short, as by a full disc or a killed archiver.
+    QTest::newRow("archive cut short") << QByteArray("\"$ARKVO\" -a \"$2/../whole\" \"$2\" && "
+                                                     "head -c 4000 \"$2/../whole\" > \"$1\"\n");
+}
+
 void BackupRestoreTest::failedArchiverIsUnsuccessful() {
+    QFETCH(QByteArray, archiver);
     const QString failing = w->root() + "failing-archiver";
-    QVERIFY(writeFile(failing, "#!/bin/sh\necho broken >&2\nexit 1\n"));
+    QVERIFY(writeFile(failing, "#!/bin/sh\nARKVO='" + (testBin() + "/arkvo").toUtf8() +
+                                   "'\nshift\n" + archiver));
     QFile::setPermissions(failing, QFile::permissions(failing) | QFile::ExeOwner);
     w->sv.zippath = w->root();
     w->sv.zipexe = "failing-archiver";
-    // A stale archive of an earlier backup must not count as this one.
+    // The earlier backup must not count as this one, and stays as it was.
     QVERIFY(writeFile(m_backup + "P1(Tollivant).ZIP", "earlier"));
 
     BackupScreen screen(*w->context);
@@ -482,9 +443,44 @@ void BackupRestoreTest::failedArchiverIsUnsuccessful() {
     screen.setFolder(m_backup);
     QVERIFY(press(screen.actionButton()));
     QCOMPARE(screen.messageLine()->text(), QStringLiteral("Back-Up Unsuccessful"));
-    QVERIFY(!QFileInfo::exists(m_backup + "P1(Tollivant).ZIP"));
+    QCOMPARE(readFile(m_backup + "P1(Tollivant).ZIP"), QByteArray("earlier"));
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"P1(Tollivant).ZIP"});
+    QCOMPARE(QDir(m_data).entryList({".Tollivant-*", ".arkvo-*"}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
     QCOMPARE(BackupWarning::recordedDate(w->context->project()), QString());
     QCOMPARE(w->sv.export_path, m_backup);
+}
+
+void BackupRestoreTest::wholeBackupReplacesTheEarlierOne() {
+    // The earlier backup under another letter case goes once the new one has its name.
+    QVERIFY(writeFile(m_backup + "p1(tollivant).zip", "earlier"));
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"P1(Tollivant).ZIP"});
+    QVERIFY(ArchiveCheck::listsFile(m_backup + "P1(Tollivant).ZIP", "Tollivant.DBC"));
+    QCOMPARE(fileHash(m_backup + "P1(Tollivant).ZIP"), fileHash(m_data + "P1(Tollivant).zip"));
+}
+
+void BackupRestoreTest::archiveCheckWantsTheWholeArchive() {
+    QCOMPARE(backUp(m_backup), Backup::Outcome::Completed);
+    const QByteArray whole = readFile(m_backup + "P1(Tollivant).ZIP");
+    const QString copy = w->root() + "copy.zip";
+    QVERIFY(writeFile(copy, whole));
+    QVERIFY(ArchiveCheck::listsFile(copy, "tollivant.dbc"));
+    QVERIFY(!ArchiveCheck::listsFile(copy, "POPNM.DBF"));
+    for (const qsizetype cut :
+         {qsizetype(0), qsizetype(100), whole.size() / 2, whole.size() - 22, whole.size() - 1}) {
+        QVERIFY(writeFile(copy, whole.left(cut)));
+        QVERIFY2(!ArchiveCheck::listsFile(copy, "Tollivant.DBC"), qPrintable(QString::number(cut)));
+    }
+    QVERIFY(writeFile(copy, whole + "trailing bytes"));
+    QVERIFY(!ArchiveCheck::listsFile(copy, "Tollivant.DBC"));
+    QByteArray holed = whole;
+    holed.replace(holed.size() / 3, 4096, QByteArray(4096, '\0'));
+    QVERIFY(writeFile(copy, holed));
+    // A copy that is whole but differs from what was made is no backup either.
+    QVERIFY(!Backup::copyIsWhole(copy, m_data + "P1(Tollivant).zip"));
 }
 
 void BackupRestoreTest::backupWithoutBackupRowRecordsNothing() {
@@ -539,7 +535,7 @@ void BackupRestoreTest::failedExtractionPutsTheDatabaseBack_data() {
 
 void BackupRestoreTest::failedExtractionPutsTheDatabaseBack() {
     QFETCH(QByteArray, archive);
-    const QStringList rows = databaseRows(m_data);
+    const QStringList rows = BackupFixture::rows(m_data);
     const QMap<QString, QByteArray> files = projectFiles(m_data);
     const QByteArray container = readFile(m_data + ProjectDatabase::containerName);
     const QString target = m_backup + "P1(Tollivant).ZIP";
@@ -569,7 +565,7 @@ void BackupRestoreTest::failedExtractionPutsTheDatabaseBack() {
     QCOMPARE(line, QStringLiteral("Restore Unsuccessful"));
 
     QCOMPARE(readFile(m_data + ProjectDatabase::containerName), container);
-    QCOMPARE(databaseRows(m_data), rows);
+    QCOMPARE(BackupFixture::rows(m_data), rows);
     QMap<QString, QByteArray> now = projectFiles(m_data);
     now.remove("P1(Tollivant).ZIP");
     QMap<QString, QByteArray> expected = files;

@@ -41,6 +41,20 @@ QList<QDate> holidayRows(Database &db) {
     return dates;
 }
 
+// Pixels of the blue of "Ok"'s caption.
+int bluePixels(QWidget *widget) {
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 90 && c.green() < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TestCalendarScreen : public QObject {
@@ -343,6 +357,8 @@ void TestCalendarScreen::okFollowsInhibithols() {
     screen->show();
     QTest::mouseClick(cellOf(*screen, date), Qt::LeftButton);
     QCOMPARE(screen->okButton()->isEnabled(), okEnabled);
+    // Its caption is blue only while it can be pressed.
+    QCOMPARE(bluePixels(screen->okButton()) > 0, okEnabled);
     // Back on a working day "Ok" is enabled again.
     screen->findChild<QPushButton *>("nextMonthButton")->click();
     QCOMPARE(screen->selectedDate().dayOfWeek() < 6 || !inhibithols,

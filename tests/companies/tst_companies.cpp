@@ -1,7 +1,7 @@
-#include "core/companies/companies.h"
-#include "core/companies/companylookups.h"
 #include "companyfixture.h"
 #include "core/app/appcontext.h"
+#include "core/companies/companies.h"
+#include "core/companies/companylookups.h"
 #include "workplace.h"
 
 #include "storage/projectdatabase.h"
@@ -233,9 +233,10 @@ private slots:
     void updateKeepsTheFieldsNoScreenShows() {
         db->execute("UPDATE POPNM SET TFNO2 = 'T2', MOBNO = 'M1', LREVIEWER = 'THREE', "
                     "REVWDAYS = 7 WHERE NAMEREF = 'FULL    '");
-        Record r = *Companies::find(*db, "FULL");
+        const Record asRead = *Companies::find(*db, "FULL");
+        Record r = asRead;
         r.set("NAME", "Renamed Ltd").set("TFNO2", "ignored").set("TQRETND", qint64(12));
-        QCOMPARE(Companies::update(*db, r), Companies::SaveResult::Saved);
+        QCOMPARE(Companies::update(*db, asRead, asRead, r).result, Companies::SaveResult::Saved);
         const Record stored = *Companies::find(*db, "FULL");
         QCOMPARE(stored.trimmed("NAME"), QStringLiteral("Renamed Ltd"));
         QCOMPARE(stored.number("TQRETND"), 12);
@@ -246,7 +247,8 @@ private slots:
         QVERIFY(stored.flag("NORETEDATE"));
 
         Companies::remove(*db, "FULL");
-        QCOMPARE(Companies::update(*db, r), Companies::SaveResult::RefMissing);
+        QCOMPARE(Companies::update(*db, asRead, asRead, r).result,
+                 Companies::SaveResult::RefMissing);
         QVERIFY(!Companies::exists(*db, "FULL"));
     }
 

@@ -1,4 +1,5 @@
 #include "companyfixture.h"
+#include "core/backup/recovery.h"
 #include "core/companies/companies.h"
 #include "core/companies/companylookups.h"
 #include "core/companies/referencechange.h"
@@ -370,6 +371,9 @@ private slots:
             QVERIFY(helper.waitForFinished(60000));
             if (run < 0)
                 duration = timer.elapsed();
+            // The next start: the folder needs no putting right, and the database opens whole.
+            QCOMPARE(DataFolderRecovery::putRight(w->sv.datalocation).action,
+                     DataFolderRecovery::Action::NothingToDo);
             auto d = ProjectDatabase::open(w->sv.datalocation);
             QCOMPARE(d->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
             const QList<qint64> atCurrent = referenceCounts(*d, current);
@@ -382,6 +386,11 @@ private slots:
             if (changed)
                 std::swap(current, other);
             outcomes += changed ? u'N' : u'o';
+            d.reset();
+            // The journal of a change killed inside its transaction went with the rollback; one
+            // whose header was never written may stay (the database never relied on it).
+            QVERIFY(!readFile(ProjectDatabase::find(w->sv.datalocation) + "-journal")
+                         .startsWith("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"));
         }
         // For the record: which runs were rolled back (o) and which committed (N).
         qInfo("a change takes %lld ms; runs %s", duration, qPrintable(outcomes));

@@ -4,6 +4,7 @@
 #include "core/app/mainloop.h"
 #include "holderprocess.h"
 #include "storage/freetable.h"
+#include "storage/memotext.h"
 #include "storage/projectdatabase.h"
 #include "storage/tablebuilder.h"
 #include "storage/tables.h"
@@ -323,6 +324,127 @@ private slots:
         QVERIFY(findEntryNoCase(folder, ProjectDatabase::lockFileName).isEmpty());
     }
 
+    // A database whose unique index tags were lost and whose rows then repeated their keys.
+    void packAndReindexKeepsEveryRowOfARepeatedKey() {
+        w->makeProjectDatabase(folder);
+        {
+            auto db = open();
+            for (const char *index : {"IDX_POPNM_POPNM", "IDX_POPTQTYP_POPTQTYP", "IDX_POPTQ_POPTQ",
+                                      "IDX_POPTQACT_POPTQACT1"})
+                db->exec(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
+            // ACME~1 is a company and ACME~2 an originator already: neither may be handed out.
+            for (const auto &[ref, name] : {std::pair{"ACME~1", "Existing"},
+                                            {"ACME", "Acme one"},
+                                            {"ACME", "Acme two"},
+                                            {"ACME", "Acme three"}})
+                Tables::insert(*db, row("POPNM", {{"NAMEREF", ref}, {"NAME", name}}));
+            Tables::insert(*db, row("POPTQTYP", {{"CODE", "TQ"}, {"DESC", "Technical Query"}}));
+            Tables::insert(*db, row("POPTQTYP", {{"CODE", "TQ"}, {"DESC", "Old copy"}}));
+            const auto sheet = [&](const char *madeby, const char *number, const char *further) {
+                Tables::insert(*db, row("POPTQ", {{"MADEBY", madeby},
+                                                  {"TYPE", "TQ"},
+                                                  {"QUERYNO", number},
+                                                  {"FURTHER", encodeText(further)}}));
+            };
+            sheet("ARCH", "00003", "first");
+            sheet("ARCH", "00003", "second");
+            sheet("ARCH", "00003", "third");
+            sheet("ARCH", "00007", "single");
+            sheet("ACME~2", "00001", "of another originator");
+            const auto recipient = [&](const char *number, const char *ref, const char *comments) {
+                Tables::insert(*db, row("POPTQACT", {{"TYPE", "TQ"},
+                                                     {"MADEBY", "ARCH"},
+                                                     {"QUERYNO", number},
+                                                     {"LEVEL", "A"},
+                                                     {"NAMEREF", ref},
+                                                     {"COMMENTS", encodeText(comments)}}));
+            };
+            recipient("00003", "ENG", "of the first sheet");
+            recipient("00003", "ENG", "of the second sheet");
+            recipient("00003", "QS", "only once");
+            recipient("00007", "ENG", "original");
+            recipient("00007", "ENG", "copy");
+            // A recipient left without its sheet: its number is not free either.
+            recipient("00008", "OLD", "orphan");
+        }
+        w->ui.expect(QStringLiteral("Some rows repeated a key that must be unique"), Ui::Answer::Ok,
+                     QStringLiteral("Pack and Reindex"));
+        w->ui.expect(QStringLiteral("Sorry - You Now Have To Exit"), Ui::Answer::Ok,
+                     QStringLiteral("Quit"));
+        QVERIFY(!runRebuild());
+
+        const QStringList asides =
+            QDir(folder).entryList({QStringLiteral("Pack and Reindex *")}, QDir::Dirs);
+        QCOMPARE(asides.size(), 1);
+        const QString aside = QDir::toNativeSeparators(folder + asides.first() + u'/');
+        const QString report = aside + RepeatedKeys::reportName;
+        const QStringList lines = {
+            QStringLiteral("Company General Details ACME (3 rows): the later companies are now "
+                           "ACME~3, ACME~4"),
+            QStringLiteral("Q & A Sheet Types TQ (2 rows): the later type is now T~1"),
+            QStringLiteral("Q & A Sheets ARCH / TQ / 00003 (3 rows): the later sheets are now "
+                           "numbers 00009, 00010 (with 1 recipient row)"),
+            QStringLiteral("Q & A Sheet Actionees TQ / ARCH / 00007 / A / ENG (2 rows): 1 later "
+                           "row moved to ") +
+                aside + QStringLiteral("POPTQACT.DBF")};
+        const QString shown = w->ui.shown.at(0).text;
+        QVERIFY2(shown.contains(lines.join(u'\n')), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("The list is kept in ") + report),
+                 qPrintable(shown));
+        const QString kept = QString::fromUtf8(readFile(report));
+        QVERIFY2(kept.contains(lines.join(u'\n')), qPrintable(kept));
+
+        auto db = open();
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                           "'index' AND sql LIKE 'CREATE UNIQUE%'"))
+                     .toInt(),
+                 4);
+        const auto column = [&](const QString &sql) {
+            QStringList values;
+            Statement st = db->prepare(sql);
+            while (st.step())
+                values << st.text(0).trimmed() + u'=' + st.text(1).trimmed();
+            return values;
+        };
+        QCOMPARE(column(QStringLiteral("SELECT NAME, NAMEREF FROM POPNM WHERE NAMEREF LIKE "
+                                       "'ACME%' ORDER BY rowid")),
+                 QStringList(
+                     {"Existing=ACME~1", "Acme one=ACME", "Acme two=ACME~3", "Acme three=ACME~4"}));
+        QCOMPARE(column(QStringLiteral("SELECT DESC, CODE FROM POPTQTYP ORDER BY rowid")),
+                 QStringList({"Technical Query=TQ", "Old copy=T~1"}));
+        QStringList sheets;
+        for (const Record &r : Tables::select(
+                 *db, table("POPTQ"), QStringLiteral("WHERE MADEBY = 'ARCH    ' ORDER BY rowid")))
+            sheets << r.trimmed(QStringLiteral("QUERYNO")) + u'=' +
+                          uncodeText(r.text(QStringLiteral("FURTHER")));
+        QCOMPARE(sheets,
+                 QStringList({"00003=first\r\n",
+                              "00009=Pack and Reindex: this sheet had the number 00003 of another "
+                              "sheet of the same originator and type, and was given the number "
+                              "00009.\r\nsecond\r\n",
+                              "00010=Pack and Reindex: this sheet had the number 00003 of another "
+                              "sheet of the same originator and type, and was given the number "
+                              "00010.\r\nthird\r\n",
+                              "00007=single\r\n"}));
+        QStringList recipients;
+        for (const Record &r :
+             Tables::select(*db, table("POPTQACT"), QStringLiteral("ORDER BY rowid")))
+            recipients << r.trimmed(QStringLiteral("QUERYNO")) + u' ' +
+                              r.trimmed(QStringLiteral("NAMEREF")) + u' ' +
+                              uncodeText(r.text(QStringLiteral("COMMENTS"))).trimmed();
+        QCOMPARE(recipients,
+                 QStringList({"00003 ENG of the first sheet", "00009 ENG of the second sheet",
+                              "00003 QS only once", "00007 ENG original", "00008 OLD orphan"}));
+        const QList<Record> setAside =
+            FreeTable::read(aside + QStringLiteral("POPTQACT.DBF"), table("POPTQACT"));
+        QCOMPARE(setAside.size(), 1);
+        QCOMPARE(setAside.first().trimmed(QStringLiteral("QUERYNO")), QStringLiteral("00007"));
+        QCOMPARE(uncodeText(setAside.first().text(QStringLiteral("COMMENTS"))),
+                 QStringLiteral("copy\r\n"));
+    }
+
     void existingLockFileRefusesTheRebuild() {
         w->makeProjectDatabase(folder);
         QFile stale(folder + QStringLiteral("locked.dct"));
@@ -416,8 +538,10 @@ private slots:
 
     void lockFileThatCannotBeMadeEndsTheProgram() {
         w->sv.datalocation = w->root() + QStringLiteral("no such folder/");
-        w->ui.expect(QStringLiteral("Unable to Lock System"), Ui::Answer::Ok,
-                     QStringLiteral("Error"));
+        w->ui.expect(
+            QStringLiteral("Unable to Lock System - the data folder cannot be written:\n[") +
+                QDir::toNativeSeparators(w->sv.datalocation) + QLatin1Char(']'),
+            Ui::Answer::Ok, QStringLiteral("Error"));
         QVERIFY(!runRebuild());
         QVERIFY(w->ui.ended);
     }

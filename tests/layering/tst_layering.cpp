@@ -1,5 +1,6 @@
 // Reads the include lines of src/ and fails on any that goes against the layer order, on any
-// cycle between folders, and on any widget header outside the ui and app layers.
+// cycle between folders, and on any widget header outside the ui and app layers (the command
+// line, src/cli, runs without a display and so without Qt Widgets).
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +27,8 @@ const QMap<QString, QSet<QString>> &allowedLayers() {
         a["reports"] = a["core"] + QSet<QString>{"reportwriter", "reports"};
         a["ui"] = a["reports"] + QSet<QString>{"ui"};
         a["app"] = a["ui"] + QSet<QString>{"app"};
+        // The command line: the logic and the reports without the screens.
+        a["cli"] = a["reports"] + QSet<QString>{"cli"};
         return a;
     }();
     return allowed;
@@ -264,6 +267,7 @@ void TestLayering::widgetsOnlyInUiAndApp() {
     QStringList faults;
     for (const Include &inc : readIncludes()) {
         const QString layer = layerOf(inc.file);
+        // Every other layer, cli among them, is checked.
         if (layer == "ui" || layer == "app" || inc.quoted)
             continue;
         const QString module = inc.target.section(QLatin1Char('/'), 0, 0);

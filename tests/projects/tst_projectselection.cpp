@@ -83,7 +83,7 @@ private slots:
             QVERIFY(!w(d, "editButton")->isVisible());
             QVERIFY(!w(d, "selectButton")->isVisible());
             QTest::keyClick(number, Qt::Key_Return);
-            QCOMPARE(number->text(), QStringLiteral("A_B_12    "));
+            QCOMPARE(number->text(), QStringLiteral("A_B_12"));
             // Typed characters turn upper case in both boxes.
             number->clear();
             QTest::keyClicks(number, QStringLiteral("ab 1"));

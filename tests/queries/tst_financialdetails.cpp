@@ -348,10 +348,12 @@ private slots:
     }
 
     void overflowInTheStoreIsRefusedWhole() {
-        Details d = *load(db(), key("TQ"));
+        const Details asRead = *load(db(), key("TQ"));
+        Details d = asRead;
         d.amounts["VALUEEST"] = 5;
         d.amounts["COSTAGR"] = maxAmount + 1;
-        QVERIFY_THROWS_EXCEPTION(FieldOverflowError, save(db(), key("TQ"), d, amountFields()));
+        QVERIFY_THROWS_EXCEPTION(FieldOverflowError,
+                                 save(db(), key("TQ"), asRead, asRead, d, amountFields()));
         QCOMPARE(stored("TQ").number("VALUEEST"), qint64(101));
     }
 };

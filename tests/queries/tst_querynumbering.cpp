@@ -1,6 +1,7 @@
 #include "core/queries/querynumbering.h"
 #include "registerfixture.h"
 #include "ui/queries/raisequeryscreen.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/referencecombobox.h"
 #include "uiworkplace.h"
 #include "widgetsteps.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -33,8 +35,8 @@ private:
         std::unique_ptr<RaiseQueryScreen> screen;
         ReferenceComboBox *type;
         ReferenceComboBox *originator;
-        QLineEdit *prefix;
-        QLineEdit *number;
+        FieldEdit *prefix;
+        FieldEdit *number;
         QPushButton *ok;
     };
     Raise openRaise() {
@@ -42,8 +44,8 @@ private:
         r.screen = std::make_unique<RaiseQueryScreen>(*f->w->context);
         r.type = child<ReferenceComboBox>(r.screen.get(), "typeBox");
         r.originator = child<ReferenceComboBox>(r.screen.get(), "originatorBox");
-        r.prefix = child<QLineEdit>(r.screen.get(), "prefixBox");
-        r.number = child<QLineEdit>(r.screen.get(), "numberBox");
+        r.prefix = child<FieldEdit>(r.screen.get(), "prefixBox");
+        r.number = child<FieldEdit>(r.screen.get(), "numberBox");
         r.ok = child<QPushButton>(r.screen.get(), "okButton");
         return r;
     }
@@ -155,7 +157,7 @@ private slots:
         QTRY_VERIFY(r.originator->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(r.number->hasFocus());
-        QCOMPARE(r.prefix->text(), QStringLiteral("AB "));
+        QCOMPARE(r.prefix->text(), QStringLiteral("AB"));
         QCOMPARE(r.number->text(), QStringLiteral("00004"));
         QVERIFY(r.ok->isEnabled());
 
@@ -172,10 +174,40 @@ private slots:
         QVERIFY(leave(r.originator, r.type));
         QVERIFY(!r.ok->isEnabled());
 
-        // The prefix is padded when left and only carried back.
+        // The prefix loses its leading blanks when left; it is carried back padded.
         r.prefix->setText(" Q");
         QVERIFY(leave(r.prefix, r.type));
-        QCOMPARE(r.prefix->text(), QStringLiteral("Q  "));
+        QCOMPARE(r.prefix->text(), QStringLiteral("Q"));
+        QCOMPARE(r.prefix->value(), QStringLiteral("Q  "));
+    }
+
+    void prefixBoxTakesTyping() {
+        f->w->sv.tqtype = "RFI";
+        f->w->sv.madeby = "ABC";
+        f->w->sv.tqprefix = "AB ";
+        Raise r = openRaise();
+        QVERIFY(activate(*r.screen));
+        // Shown without its padding, so that there is room to type after it.
+        QCOMPARE(r.prefix->text(), QStringLiteral("AB"));
+        r.prefix->setFocus();
+        r.prefix->end(false);
+        QTest::keyClicks(r.prefix, "c");
+        QCOMPARE(r.prefix->text(), QStringLiteral("ABC"));
+        // A full box refuses more and says so on the message line, for a moment.
+        QTest::keyClicks(r.prefix, "d");
+        QCOMPARE(r.prefix->text(), QStringLiteral("ABC"));
+        QCOMPARE(r.screen->messageLine()->text(), FieldEdit::fullText(3));
+        QTRY_COMPARE_WITH_TIMEOUT(r.screen->messageLine()->text(), QString(), 8000);
+        // Typing at its start overwrites; Tab into it selects it all for a new prefix.
+        r.prefix->home(false);
+        QTest::keyClicks(r.prefix, "x");
+        QCOMPARE(r.prefix->text(), QStringLiteral("XBC"));
+        r.originator->setFocus();
+        QTest::keyClick(r.originator->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(r.number->hasFocus());
+        QTest::keyClick(r.number, Qt::Key_Backtab);
+        QTRY_VERIFY(r.prefix->hasFocus());
+        QCOMPARE(r.prefix->selectedText(), QStringLiteral("AB"));
     }
 
     void raiseScreenResults() {
@@ -186,7 +218,7 @@ private slots:
             r.type->setCurrentReference("TQ");
             r.originator->setCurrentReference("NOPFX");
             QVERIFY(leave(r.originator, r.number));
-            QCOMPARE(r.prefix->text(), QStringLiteral("   "));
+            QCOMPARE(r.prefix->text(), QString());
             QCOMPARE(r.number->text(), QStringLiteral("00001"));
             r.number->clear();
             QVERIFY(leave(r.number, r.type));
@@ -206,7 +238,7 @@ private slots:
             r.type->setCurrentReference("");
             r.originator->setCurrentReference("nobody");
             QVERIFY(leave(r.originator, r.number));
-            QCOMPARE(r.prefix->text(), QStringLiteral("   "));
+            QCOMPARE(r.prefix->text(), QString());
             r.ok->click();
             QVERIFY(r.screen->isVisible());
             r.type->setCurrentReference("zzz");
@@ -237,7 +269,7 @@ private slots:
         QTest::keyClick(r.originator->lineEdit(), Qt::Key_Return);
         QVERIFY(r.screen->isVisible());
         QTRY_VERIFY(r.number->hasFocus());
-        QCOMPARE(r.prefix->text(), QStringLiteral("AB "));
+        QCOMPARE(r.prefix->text(), QStringLiteral("AB"));
         QCOMPARE(r.number->text(), QStringLiteral("00004"));
         r.number->clear();
         QTest::keyClicks(r.number, "12");

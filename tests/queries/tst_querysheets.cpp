@@ -6,6 +6,7 @@
 #include "ui/queries/querysheetsscreen.h"
 #include "ui/queries/raisequeryscreen.h"
 #include "ui/widgets/datefield.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/recordgrid.h"
 #include "ui/widgets/referencecombobox.h"
 #include "uiworkplace.h"
@@ -438,6 +439,37 @@ private slots:
         QVERIFY(w<QPushButton>(s.get(), "actioneeAddButton")->hasFocus());
     }
 
+    void mciNoTakesTyping() {
+        auto s = open();
+        QVERIFY(activate(*s));
+        s->showSheetOf(rfi1);
+        button(s.get(), "editButton")->click();
+        auto *mcino = w<FieldEdit>(s.get(), "mcinoField");
+        // Shown without its padding, from its start, and typed over.
+        QCOMPARE(mcino->text(), QStringLiteral("MCI-1"));
+        QCOMPARE(mcino->cursorPosition(), 0);
+        QTest::keyClicks(mcino, "N");
+        QCOMPARE(mcino->text(), QStringLiteral("NCI-1"));
+        // Typing on at the end up to the field's 15 characters; the rest is refused aloud.
+        mcino->end(false);
+        QTest::keyClicks(mcino, "/2024-0304xy");
+        QCOMPARE(mcino->text(), QStringLiteral("NCI-1/2024-0304"));
+        QCOMPARE(s->messageLine()->text(), FieldEdit::fullText(15));
+        button(s.get(), "abandonButton")->click();
+
+        // A sheet without an MCI No takes one and stores it.
+        s->showSheetOf(tq2);
+        button(s.get(), "editButton")->click();
+        QVERIFY(mcino->text().isEmpty());
+        mcino->setFocus();
+        QTest::keyClicks(mcino, "M-101");
+        w<QPlainTextEdit>(s.get(), "detailsEdit")->setPlainText("text");
+        button(s.get(), "saveButton")->click();
+        QVERIFY(!s->isEditing());
+        QCOMPARE(f->sheet(tq2).text("MCINO"), QStringLiteral("M-101          "));
+        QCOMPARE(mcino->text(), QStringLiteral("M-101"));
+    }
+
     void saveOffersTheResponseTime_data() {
         QTest::addColumn<QString>("originator");
         QTest::addColumn<QDate>("due");
@@ -676,7 +708,11 @@ private slots:
         Record r(Schema::table("POPTQ"));
         r.set("MADEBY", "AAA").set("TYPE", "TQ").set("QUERYNO", "00001");
         Tables::insert(other.project(), r);
-        SheetSave::save(other.project(), rfi1, {.details = "typed there"});
+        const Record there = *QuerySheets::read(other.project(), rfi1);
+        SheetSave::Edits edits = SheetSave::editsOf(there);
+        edits.details = "typed there";
+        QVERIFY(SheetSave::save(other.project(), rfi1, there, SheetSave::editsOf(there), edits)
+                    .saved());
         QuerySheets::setDealtWith(other.project(), tq2, true);
 
         // A refresh in edit mode keeps what was typed.

@@ -166,7 +166,7 @@ private slots:
         f->w->ui.expect("Recipient. Must Be Entered", Ui::Answer::Ok, "Error");
         f->w->ui.expect("Recipient Already Exists", Ui::Answer::Ok, "Error");
         button(s.get(), 0, "Add")->click();
-        QCOMPARE(caption, QStringLiteral("Add Label ACTION").leftJustified(34, u' '));
+        QCOMPARE(caption, QStringLiteral("Add Label ACTION"));
         QCOMPARE(shownList, QStringLiteral("ABC     \nDEF     "));
         QCOMPARE(stored("A"), QStringList({"ABC", "DEF"}));
         QCOMPARE(refs(grid(s.get(), 0)), QStringList({"ABC", "DEF"}));
@@ -234,6 +234,33 @@ private slots:
         QVERIFY(openAfterContinue);
         QVERIFY(closedByEnter);
         QCOMPARE(stored("A"), QStringList({"ABC", "DEF"}));
+    }
+
+    void saveAndContinueTypedTwice() {
+        // Each Save & Continue empties the box and puts the focus back in it, so that the
+        // next reference is typed on its own and not after the one just saved.
+        auto s = open();
+        QStringList boxAfter;
+        bool focusBack = true;
+        QString shownList;
+        f->w->ui.onScreen("ADDTQACT", [&](QDialog &d) {
+            auto *box = d.findChild<ReferenceComboBox *>("recipientBox");
+            auto *next = d.findChild<QPushButton *>("saveContinueButton");
+            for (const char *typed : {"ABC", "abc", "def"}) {
+                QTest::keyClicks(box->lineEdit(), QString::fromLatin1(typed));
+                next->click();
+                boxAfter << box->lineEdit()->text();
+                focusBack = focusBack && d.focusWidget() == box;
+            }
+            shownList = d.findChild<QPlainTextEdit *>("recipientList")->toPlainText();
+            return 0;
+        });
+        f->w->ui.expect("Recipient Already Exists", Ui::Answer::Ok, "Error");
+        button(s.get(), 0, "Add")->click();
+        QCOMPARE(boxAfter, QStringList({"", "", ""}));
+        QVERIFY(focusBack);
+        QCOMPARE(stored("A"), QStringList({"ABC", "DEF"}));
+        QCOMPARE(shownList, QStringLiteral("ABC     \nDEF     "));
     }
 
     void deletingRecipients() {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,9 @@ private slots:
     void fillsBuiltTemplate();
     void refillReplacesOnlyThePlaces();
     void insertedTextCannotChangeStructure();
+    void readsDamagedGroupsSafely_data();
+    void readsDamagedGroupsSafely();
+    void mutatedDocumentsKeepTheirStructure();
     void pairsBookmarks();
     void fillsLibreOfficeDocument();
     void fillsFileInPlace();
@@ -739,6 +743,165 @@ void TestRtfDocuments::insertedTextCannotChangeStructure() {
     QCOMPARE(filled.text().count(u'\a'), RtfDocument(built).text().count(u'\a'));
     QCOMPARE(filled.text().count(u'\r'), RtfDocument(built).text().count(u'\r'));
     QVERIFY(!filled.format(filled.text().indexOf(u"ABC")).italic);
+}
+
+namespace {
+
+// Puts a value with a line break and RTF-looking text at each bookmark of a document, as the
+// filler does, and checks its promise: the value arrives whole, the text around it is as it
+// was, and every bookmark stays. Empty when the promise holds, otherwise what went wrong.
+QString insertingAtBookmarksFails(const QByteArray &rtf) {
+    const RtfDocument original(rtf);
+    const QString value = QString::fromUtf8("one\r\ntwo {\\b x}\\line é");
+    const QString arriving = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\v"));
+    for (const RtfDocument::Bookmark &bookmark : original.bookmarks()) {
+        const int at = bookmark.position;
+        if (at >= original.length())
+            continue;
+        RtfDocument filled(rtf);
+        if (!filled.replace(at, at, {{value, {}, {}}}))
+            return QStringLiteral("refused at %1").arg(bookmark.name);
+        const QString expected = original.text().left(at) + arriving + original.text().mid(at);
+        const RtfDocument reread(filled.rtf());
+        if (reread.text() != expected)
+            return QStringLiteral("at %1 the text became \"%2\" instead of \"%3\"")
+                .arg(bookmark.name, readable(reread.text()), readable(expected));
+        if (bookmarkNames(reread) != bookmarkNames(original))
+            return QStringLiteral("at %1 the bookmarks became %2 instead of %3")
+                .arg(bookmark.name, bookmarkNames(reread).join(u' '),
+                     bookmarkNames(original).join(u' '));
+    }
+    return {};
+}
+
+} // namespace
+
+void TestRtfDocuments::readsDamagedGroupsSafely_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("bookmarks");
+    // "\*" marks an optional destination; in these damaged files no control word follows it,
+    // and the group is skipped as a whole.
+    QTest::newRow("text after the mark")
+        << QByteArray(
+               "{\\rtf1\\ansi A{\\*junk B{\\*\\bkmkstart P}{\\*\\bkmkend P}C"
+               "{\\*\\bkmkstart Q}{\\*\\bkmkend Q}}D{\\*\\bkmkstart R}{\\*\\bkmkend R}E\\par}")
+        << QStringLiteral("ADE\r") << QStringList{"R"};
+    QTest::newRow("group after the mark")
+        << QByteArray(
+               "{\\rtf1\\ansi A{\\*{\\*\\bkmkstart P}{\\*\\bkmkend P}C\\line D"
+               "{\\*\\bkmkstart Q}{\\*\\bkmkend Q}}{\\*\\bkmkstart R}{\\*\\bkmkend R}E\\par}")
+        << QStringLiteral("AE\r") << QStringList{"R"};
+    QTest::newRow("symbol after the mark")
+        << QByteArray("{\\rtf1 A{\\*\\~x{\\*\\bkmkstart P}{\\*\\bkmkend P}\\par}"
+                      "B{\\*\\bkmkstart R}{\\*\\bkmkend R}\\par}")
+        << QStringLiteral("AB\r") << QStringList{"R"};
+    // A picture word that does not open its group: the text before it keeps its place.
+    QTest::newRow("picture word after text")
+        << QByteArray("{\\rtf1 A{\\b x{\\*\\bkmkstart P}{\\*\\bkmkend P}\\pict 00}"
+                      "B{\\*\\bkmkstart R}{\\*\\bkmkend R}\\par}")
+        << QStringLiteral("Ax\x01"
+                          "B\r")
+        << QStringList{"P", "R"};
+    QTest::newRow("starred group in a bookmark name")
+        << QByteArray("{\\rtf1 A{\\*\\bkmkstart R{\\*\\bkmkx hidden}}{\\*\\bkmkend R}B\\par}")
+        << QStringLiteral("AB\r") << QStringList{"R"};
+}
+
+void TestRtfDocuments::readsDamagedGroupsSafely() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QStringList, bookmarks);
+    const RtfDocument document(rtf);
+    QVERIFY2(document.isValid(), qPrintable(document.errorString()));
+    QCOMPARE(readable(document.text()), readable(text));
+    QCOMPARE(bookmarkNames(document), bookmarks);
+    const QString failure = insertingAtBookmarksFails(rtf);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // What stands before the place is kept byte for byte.
+    RtfDocument filled(rtf);
+    const int at = filled.bookmarkStart(QStringLiteral("R"));
+    QVERIFY(filled.replace(at, at, {{QStringLiteral("Z"), {}, {}}}));
+    QVERIFY(filled.rtf().startsWith(rtf.left(rtf.indexOf("{\\*\\bkmkstart R"))));
+}
+
+void TestRtfDocuments::mutatedDocumentsKeepTheirStructure() {
+    const QByteArray base =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
+        "{\\info{\\title T}}{\\*\\generator Hand;}"
+        "{\\header\\pard Head{\\*\\bkmkstart H}{\\*\\bkmkend H}\\par}"
+        "\\pard\\plain A{\\*\\bkmkstart One}{\\*\\bkmkend One}\\tab B\\line C\\par "
+        "{\\*\\unknowndest hidden}{\\b bo{\\*\\bkmkstart Two}{\\*\\bkmkend Two}{\\i th}}\\par "
+        "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7{\\*\\bkmkstart Three}{\\*\\bkmkend Three}}}"
+        "D\\'e9\\u8364?{\\uc2\\u8212\\'97\\'97}E\\par "
+        "{\\*\\shppict{\\pict\\pngblip\\picw1\\pich1 0011}}{\\nonshppict{\\pict\\bin3 {}\\}}X"
+        "\\trowd\\cellx100\\cellx200\\pard\\intbl c1{\\*\\bkmkstart Four}{\\*\\bkmkend Four}"
+        "\\cell c2\\cell\\row{\\*\\bkmkstart Five}{\\*\\bkmkend Five}Z\\par}";
+    QVERIFY(insertingAtBookmarksFails(base).isEmpty());
+
+    // Pieces a damaged or hand-edited file may hold where they do not belong.
+    const QList<QByteArray> pieces = {"{",
+                                      "}",
+                                      "{\\*",
+                                      "\\*",
+                                      "\\*x",
+                                      "\\line ",
+                                      "\\par",
+                                      " ",
+                                      "x",
+                                      "\\'e9",
+                                      "\\'",
+                                      "\\u8364?",
+                                      "\\uc2 ",
+                                      "\\uc0",
+                                      "\\bin2 ",
+                                      "\\b ",
+                                      "\\pict",
+                                      "\\cell",
+                                      "\\row",
+                                      "{\\header ",
+                                      "\\\\",
+                                      "\\{",
+                                      "\\~",
+                                      "\r\n",
+                                      "{\\*\\bkmkstart M}",
+                                      "{\\*\\bkmkend M}",
+                                      "\\bkmkstart ",
+                                      "\\fldinst "};
+    QRandomGenerator random(20240514);
+    int tried = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray rtf = base;
+        const int edits = 1 + int(random.bounded(3));
+        for (int e = 0; e < edits; ++e) {
+            qsizetype at = 1 + random.bounded(int(rtf.size() - 1));
+            // Half of the edits go to the start of a group, where a destination is named.
+            if (random.bounded(2) == 0) {
+                const qsizetype brace = rtf.indexOf('{', at);
+                at = brace > 0 ? brace + 1 : at;
+            }
+            switch (random.bounded(3)) {
+            case 0:
+                rtf.insert(at, pieces.at(random.bounded(int(pieces.size()))));
+                break;
+            case 1:
+                rtf.remove(at, 1 + random.bounded(6));
+                break;
+            default:
+                rtf[at] = pieces.at(random.bounded(int(pieces.size()))).at(0);
+                break;
+            }
+        }
+        if (!RtfDocument(rtf).isValid())
+            continue;
+        ++tried;
+        const QString failure = insertingAtBookmarksFails(rtf);
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("round %1: %2\n%3")
+                                                   .arg(round)
+                                                   .arg(failure, QString::fromLatin1(rtf))));
+    }
+    // Most mutants stay documents, so the promise is checked on many shapes.
+    QVERIFY2(tried > 200, qPrintable(QString::number(tried)));
 }
 
 void TestRtfDocuments::pairsBookmarks() {

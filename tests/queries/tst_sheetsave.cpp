@@ -27,6 +27,14 @@ private:
         return e;
     }
     const WorkingCalendar &calendar() { return f->w->context->calendar(); }
+    // A save of edits made on the sheet as it is stored now (or on an empty sheet when there is
+    // none).
+    SheetSave::Outcome save(const SheetKey &key, const SheetSave::Edits &e,
+                            std::optional<int> days = std::nullopt) {
+        const Record asRead =
+            QuerySheets::read(f->db(), key).value_or(Record(QuerySheets::table()));
+        return SheetSave::save(f->db(), key, asRead, SheetSave::editsOf(asRead), e, days);
+    }
 
 private slots:
     void init() {
@@ -97,8 +105,7 @@ private slots:
     }
 
     void saveStoresTheSheetAndTheCompanysDays() {
-        const SheetSave::Outcome outcome =
-            SheetSave::save(f->db(), sheet, edits("new text", QDate(2024, 3, 20)), 12);
+        const SheetSave::Outcome outcome = save(sheet, edits("new text", QDate(2024, 3, 20)), 12);
         QVERIFY(outcome.saved());
         QVERIFY(outcome.problem.isEmpty());
         const Record stored = f->sheet(sheet);
@@ -108,16 +115,15 @@ private slots:
         QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 12);
 
         // Without days the company keeps its own.
-        QVERIFY(SheetSave::save(f->db(), sheet, edits("again", QDate(2024, 3, 6))).saved());
+        QVERIFY(save(sheet, edits("again", QDate(2024, 3, 6))).saved());
         QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 12);
     }
 
     void aFailedCompanyWriteLeavesTheSheetUnwritten() {
         f->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON POPNM BEGIN "
                      "SELECT RAISE(ABORT, 'refused'); END");
-        QVERIFY_THROWS_EXCEPTION(
-            TollivantError,
-            SheetSave::save(f->db(), sheet, edits("new text", QDate(2024, 3, 20)), 12));
+        QVERIFY_THROWS_EXCEPTION(TollivantError,
+                                 save(sheet, edits("new text", QDate(2024, 3, 20)), 12));
         QVERIFY(!f->db().inTransaction());
         const Record stored = f->sheet(sheet);
         QCOMPARE(uncodeText(stored.text("DETAILS")), memoTrim("stored"));
@@ -125,15 +131,49 @@ private slots:
         QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 7);
     }
 
+    // Another user stored the further action while this one edited the due date: nothing is
+    // stored, their version comes back, and a save over it writes the due date and the days
+    // alone.
+    void aSheetChangedElsewhereIsNotOverwritten() {
+        const Record asRead = f->sheet(sheet);
+        const SheetSave::Edits original = SheetSave::editsOf(asRead);
+        SheetSave::Edits mine = original;
+        mine.retndate = QDate(2024, 3, 20);
+        QVERIFY(save(sheet,
+                     [&] {
+                         SheetSave::Edits theirs = SheetSave::editsOf(f->sheet(sheet));
+                         theirs.further = "theirs";
+                         return theirs;
+                     }())
+                    .saved());
+
+        SheetSave::Outcome outcome = SheetSave::save(f->db(), sheet, asRead, original, mine, 12);
+        QCOMPARE(outcome.result, Result::Changed);
+        QCOMPARE(
+            outcome.problem,
+            QStringLiteral("This sheet was changed by another user while you were editing it"));
+        QCOMPARE(uncodeText(outcome.theirs->text("FURTHER")), memoTrim("theirs"));
+        QVERIFY(f->sheet(sheet).date("RETNDATE").isNull());
+        QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 7);
+
+        outcome = SheetSave::save(f->db(), sheet, *outcome.theirs, original, mine, 12);
+        QVERIFY(outcome.saved());
+        const Record stored = f->sheet(sheet);
+        QCOMPARE(stored.date("RETNDATE"), QDate(2024, 3, 20));
+        QCOMPARE(uncodeText(stored.text("FURTHER")), memoTrim("theirs"));
+        QCOMPARE(stored.text("DETAILS"), asRead.text("DETAILS"));
+        QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 12);
+    }
+
     void refusedAndGoneStoreNothing() {
-        SheetSave::Outcome outcome = SheetSave::save(f->db(), sheet, edits(" \n"), 12);
+        SheetSave::Outcome outcome = save(sheet, edits(" \n"), 12);
         QCOMPARE(outcome.result, Result::Refused);
         QCOMPARE(outcome.problem, QStringLiteral("The 'Label DETAILS' Must be Completed"));
         QCOMPARE(uncodeText(f->sheet(sheet).text("DETAILS")), memoTrim("stored"));
         QCOMPARE(*QuerySheets::companyResponseDays(f->db(), "ABC"), 7);
 
         const SheetKey gone = RegisterFixture::key("ABC", "TQ", "00009");
-        outcome = SheetSave::save(f->db(), gone, edits("text"), 12);
+        outcome = save(gone, edits("text"), 12);
         QCOMPARE(outcome.result, Result::SheetGone);
         QCOMPARE(outcome.problem, QStringLiteral("This sheet has been deleted by another user: "
                                                  "nothing could be stored"));

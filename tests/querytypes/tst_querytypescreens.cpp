@@ -442,10 +442,14 @@ private slots:
     }
 
     void financialLabelsOfAMissingType() {
-        // A type deleted meanwhile shows empty labels and "Save" writes nothing.
+        // A type deleted meanwhile shows empty labels; "Save" writes nothing and says so.
         FinancialLabelsScreen screen(*w->context, QStringLiteral("ZZZ"));
         QCOMPARE(edit(&screen, "VALUEEST")->text(), QString());
+        w->ui.expect(QStringLiteral("This query type has been deleted by another user: nothing "
+                                    "could be stored"),
+                     Ui::Answer::Ok, QStringLiteral("Error"));
         press(button(&screen, "save"));
+        QVERIFY(w->ui.allMessagesShown());
         QCOMPARE(QueryTypes::list(db()).size(), 0);
     }
 };

@@ -76,6 +76,7 @@ private slots:
     void manualOptionsClearTheCriterion();
     void rangesAndBoldCaptions();
     void excludeBoxFollowsTheActionees();
+    void clearedActioneeKeepsDealtWithActionees();
     void datePickersChooseAnyDay();
     void previewCompilesAndStoresTheTitle();
     void emptyTypeProducesNothing();
@@ -631,6 +632,45 @@ void TestRegisterReports::excludeBoxFollowsTheActionees() {
     orActionee->clear();
     screen.detailsField()->setFocus();
     QVERIFY(!screen.excludeBox()->isEnabled() && !screen.excludeLabel()->isEnabled());
+}
+
+void TestRegisterReports::clearedActioneeKeepsDealtWithActionees() {
+    capturePreviews();
+    RegisterReportScreen screen(*m_f->w->context, {QStringLiteral("ACME    "), "TQ "});
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QLineEdit *actionee = screen.actioneeField();
+    QCheckBox *exclude = screen.excludeBox();
+    actionee->setFocus();
+    QTest::keyClicks(actionee, QStringLiteral("zed"));
+    screen.detailsField()->setFocus();
+    QVERIFY(exclude->isEnabled());
+    exclude->setChecked(true);
+    QVERIFY(screen.criteria().excludeDealtWith);
+
+    // Emptied and not yet left: the tick no longer counts.
+    actionee->setFocus();
+    actionee->selectAll();
+    QTest::keyClick(actionee, Qt::Key_Delete);
+    QVERIFY(!screen.criteria().excludeDealtWith);
+    // Left: the box is disabled and its tick cleared with it.
+    screen.detailsField()->setFocus();
+    QVERIFY(!exclude->isEnabled());
+    QVERIFY(!exclude->isChecked());
+
+    // The report lists the dealt-with actionees (marked *), as without the tick.
+    QTest::mouseClick(screen.previewButton(), Qt::LeftButton);
+    QCOMPARE(m_previews, 1);
+    QVERIFY(!m_shownParameters.excludeDealtWith);
+    QVERIFY(Printed::find(m_report, QStringLiteral("*ZED")));
+    QVERIFY(Printed::find(m_report, QStringLiteral("*BUILDCO")));
+
+    // Typing an actionee again enables the box unticked.
+    actionee->setFocus();
+    QTest::keyClicks(actionee, QStringLiteral("buildco"));
+    screen.detailsField()->setFocus();
+    QVERIFY(exclude->isEnabled() && !exclude->isChecked());
 }
 
 void TestRegisterReports::datePickersChooseAnyDay() {

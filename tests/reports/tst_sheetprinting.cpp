@@ -5,6 +5,7 @@
 #include "reports/reportjob.h"
 #include "reports/sheetprinting.h"
 #include "testfiles.h"
+#include "ui/framework/captions.h"
 #include "ui/printing/reportpreviewscreen.h"
 #include "ui/queries/querysheetsscreen.h"
 #include "ui/reports/registerreportscreen.h"
@@ -149,7 +150,8 @@ void TestSheetPrinting::reportsWithoutTemplates() {
     QCOMPARE(screen.windowTitle(), QStringLiteral("Select Print Layout"));
     QCOMPARE(screen.reportHeading()->text(), QStringLiteral("Basic 'Printer' Outputs :"));
     QVERIFY(screen.reportHeading()->isVisible() && screen.documentHeading()->isHidden());
-    QCOMPARE(screen.button(Choice::ReportQuery)->text(), QStringLiteral("Query & Response Layout"));
+    QCOMPARE(Captions::plain(screen.button(Choice::ReportQuery)->text()),
+             QStringLiteral("Query & Response Layout"));
     QCOMPARE(screen.button(Choice::ReportInstruction)->text(),
              QStringLiteral("Instruction Layout"));
     for (Choice c : {Choice::ReportQuery, Choice::ReportInstruction}) {

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // What a second process answers when it tries to take a lock ("locked", "refused", ...); the
@@ -36,6 +40,7 @@ private slots:
     void oneOpenFilePerProcess();
     void movedLockStaysHeld();
     void missingFolder();
+    void usersWhoMayReadMayLock();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -206,6 +211,31 @@ void TestFileLocks::missingFolder() {
     QVERIFY(!lock.tryLock(m_folder + "absent", FileLock::Mode::Exclusive,
                           FileLock::Option::DoNotCreate));
     QVERIFY(!QFile::exists(m_folder + "absent"));
+}
+
+// A lock file made by one user is shared by everyone who works in the folder: whoever may read
+// it (the maker's umask decides) may open it for writing, which an exclusive lock needs.
+void TestFileLocks::usersWhoMayReadMayLock() {
+#ifdef Q_OS_UNIX
+    const mode_t before = ::umask(022);
+    {
+        FileLock lock(m_folder + "shared.lck", FileLock::Mode::Shared);
+        QVERIFY(lock.isLocked());
+    }
+    ::umask(077);
+    {
+        FileLock lock(m_folder + "private.lck", FileLock::Mode::Shared);
+        QVERIFY(lock.isLocked());
+    }
+    ::umask(before);
+    const auto write = QFile::WriteGroup | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(m_folder + "shared.lck") & write, write);
+    QCOMPARE(QFile::permissions(m_folder + "private.lck") &
+                 (write | QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+#else
+    QSKIP("permission bits are a POSIX matter");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileLocks)

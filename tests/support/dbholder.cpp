@@ -1,6 +1,8 @@
 // A second copy of the program for the lock and crash tests; it prints what it holds and sleeps
 // until it is killed:
 //   dbholder lock FOLDER               holds FOLDER's LOCKED.DCT               -> "locked"
+//   dbholder hold FILE                 holds an exclusive lock on FILE, as a
+//                                      backup, restore or archiver at work does -> "locked"
 //   dbholder presence FOLDER           has FOLDER's project open (shared)      -> "locked"
 //   dbholder list FOLDER DTAFILE       holds the workstation list to itself    -> "locked"
 //   dbholder upgrade FOLDER inside:V   upgrades and stops inside the step to V -> "working V"
@@ -53,6 +55,11 @@ int main(int argc, char **argv) {
     FileLock lock;
     if (mode == u"lock") {
         if (!lock.tryLock(folder + ProjectDatabase::lockFileName, FileLock::Mode::Exclusive))
+            return refused();
+        holdForever("locked");
+    }
+    if (mode == u"hold") {
+        if (!lock.tryLock(folder, FileLock::Mode::Exclusive))
             return refused();
         holdForever("locked");
     }

@@ -1,7 +1,11 @@
 #include "arkvo.h"
 #include "entryname.h"
+#include "extractionroom.h"
+#include "runlock.h"
 #include "ziputil.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <vector>
@@ -81,6 +85,8 @@ std::vector<Entry> plan(zip_t *zip, const fs::path &archive, const fs::path &roo
             fs::weakly_canonical(entry.directory ? entry.target : entry.target.parent_path());
         if (!isInside(realParent, realRoot))
             throw refuse("it would land outside " + quoted(root));
+        if (!entry.directory && !(entry.stat.valid & ZIP_STAT_SIZE))
+            throw refuse("its size is not known");
         if ((entry.stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
             entry.stat.encryption_method != ZIP_EM_NONE)
             throw Error("entry \"" + entry.name + "\" is encrypted; nothing extracted");
@@ -126,7 +132,26 @@ void createFolder(const fs::path &path) {
         throw Error("cannot create folder " + quoted(path) + ": " + ec.message());
 }
 
+// Refuses the archive before anything is written when its files, at their declared sizes, do
+// not fit into the room the target has free.
+void requireRoom(const std::vector<Entry> &entries, const fs::path &root) {
+    std::vector<std::pair<std::string, std::uint64_t>> files;
+    for (const Entry &entry : entries)
+        if (!entry.directory)
+            files.emplace_back(entry.name, entry.stat.size);
+    ExtractionRoom(root).requireRoomFor(files);
+}
+
+Error writeError(const Entry &entry) {
+    const int code = errno;
+    return Error("cannot write " + quoted(entry.target) +
+                 (code ? std::string(": ") + std::strerror(code) : std::string()) +
+                 "; nothing extracted");
+}
+
 // Writes the entry to its temporary file; libzip checks the CRC once the entry is read fully.
+// It stops at the first byte beyond the declared size (which the room was checked for) and at
+// the first write that fails.
 void extractToTemp(zip_t *zip, const Entry &entry, const fs::path &archive) {
     const auto damaged = [&](const std::string &why) {
         return Error("entry \"" + entry.name + "\" of " + quoted(archive) + " is damaged: " + why);
@@ -134,10 +159,12 @@ void extractToTemp(zip_t *zip, const Entry &entry, const fs::path &archive) {
     zip_file_t *file = zip_fopen_index(zip, entry.index, 0);
     if (!file)
         throw damaged(zipErrorText(zip));
+    errno = 0;
     std::ofstream out(entry.temp, std::ios::binary | std::ios::trunc);
     if (!out) {
+        const Error error = writeError(entry);
         zip_fclose(file);
-        throw Error("cannot write " + quoted(entry.temp));
+        throw error;
     }
     std::vector<char> buffer(1 << 16);
     zip_uint64_t total = 0;
@@ -150,16 +177,27 @@ void extractToTemp(zip_t *zip, const Entry &entry, const fs::path &archive) {
         }
         if (read == 0)
             break;
-        out.write(buffer.data(), static_cast<std::streamsize>(read));
         total += static_cast<zip_uint64_t>(read);
+        if (total > entry.stat.size) {
+            zip_fclose(file);
+            throw damaged("longer than its declared size");
+        }
+        errno = 0;
+        out.write(buffer.data(), static_cast<std::streamsize>(read));
+        if (!out) {
+            const Error error = writeError(entry);
+            zip_fclose(file);
+            throw error;
+        }
     }
     if (const int code = zip_fclose(file); code != 0)
         throw damaged(zipErrorText(code));
-    if ((entry.stat.valid & ZIP_STAT_SIZE) && total != entry.stat.size)
+    if (total != entry.stat.size)
         throw damaged("wrong length");
+    errno = 0;
     out.close();
     if (!out)
-        throw Error("cannot write " + quoted(entry.temp));
+        throw writeError(entry);
     if (entry.stat.valid & ZIP_STAT_MTIME) {
         std::error_code ec;
         fs::last_write_time(entry.temp, fromTimeT(entry.stat.mtime), ec);
@@ -178,10 +216,12 @@ std::size_t extractArchive(const fs::path &archive, const fs::path &folder) {
         throw Error(quoted(folder) + " is not a folder");
 
     std::vector<Entry> entries = plan(zip.get(), archive, root);
+    requireRoom(entries, root);
 
     createFolder(root);
-    TempFiles temps;
     const std::string token = randomToken();
+    const RunLock running(root, token);
+    TempFiles temps;
     for (Entry &entry : entries) {
         if (entry.directory) {
             createFolder(entry.target);

@@ -1,5 +1,6 @@
 #include "arkvo.h"
 #include "entryname.h"
+#include "runlock.h"
 #include "ziputil.h"
 
 #include <algorithm>
@@ -35,6 +36,17 @@ bool isSameFile(const fs::path &path, const fs::path &other, bool otherExists) {
     return otherExists && fs::equivalent(path, other, ec);
 }
 
+// A symbolic link is left out, whatever it points to: its target may lie outside the folder
+// (a link to /etc/passwd must not bring that file into a backup), and a restore must not make
+// links that files could then be written through.
+bool isLink(const fs::directory_entry &entry) {
+    std::error_code ec;
+    if (!entry.is_symlink(ec) || ec)
+        return false;
+    std::cerr << "arkvo: " << quoted(entry.path()) << " is left out (a symbolic link)\n";
+    return true;
+}
+
 std::vector<Item> collect(const fs::path &root, const fs::path &archive) {
     std::error_code ec;
     const bool archiveExists = fs::exists(archive, ec);
@@ -43,10 +55,13 @@ std::vector<Item> collect(const fs::path &root, const fs::path &archive) {
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry &entry = *it;
         const fs::path &path = entry.path();
+        if (isLink(entry))
+            continue;
+        // The entry's own type: a link has been left out above and is never followed.
         std::error_code typeError;
-        const bool link = entry.is_symlink(typeError);
-        const bool file = entry.is_regular_file(typeError);
-        const bool folder = !link && entry.is_directory(typeError);
+        const fs::file_status status = entry.symlink_status(typeError);
+        const bool file = !typeError && fs::is_regular_file(status);
+        const bool folder = !typeError && fs::is_directory(status);
         if (!file && !folder) {
             std::cerr << "arkvo: " << quoted(path) << " is left out (not a file or folder)\n";
             continue;
@@ -144,7 +159,9 @@ std::size_t writeArchive(const fs::path &archive, const fs::path &folder) {
     const std::vector<Item> items = collect(root, archivePath);
 
     // Built beside the archive and renamed over it, so a failed run keeps the old archive.
-    const fs::path temp = parent / temporaryName(randomToken(), 0);
+    const std::string token = randomToken();
+    const RunLock running(parent, token);
+    const fs::path temp = parent / temporaryName(token, 0);
     TempFiles cleanup;
     cleanup.add(temp);
     if (items.empty())

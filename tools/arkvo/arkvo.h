@@ -14,11 +14,14 @@ public:
 };
 
 // Writes every file and subfolder of `folder` into the zip archive `archive` and returns the
-// number of entries. An existing archive is replaced only when the new one is complete.
+// number of entries. Symbolic links are left out (with a note on the error output) and never
+// followed. An existing archive is replaced only when the new one is complete.
 std::size_t writeArchive(const std::filesystem::path &archive, const std::filesystem::path &folder);
 
 // Extracts `archive` with its paths into `folder` and returns the number of entries. Nothing is
-// written unless every entry stays inside the folder; a damaged entry leaves no file behind.
+// written unless every entry stays inside the folder and the entries' declared sizes fit into
+// the room the folder's file system has free; an entry that gives more than it declares, a
+// damaged entry and the first failed write stop the run and leave no file behind.
 std::size_t extractArchive(const std::filesystem::path &archive,
                            const std::filesystem::path &folder);
 

@@ -10,7 +10,8 @@ namespace Arkvo {
 // temporary files of interrupted arkvo runs.
 bool isLeftOut(std::string_view fileName);
 
-// Name pattern of arkvo's own temporary files.
+// Name pattern of arkvo's own temporary files: ".arkvo-{token}-{serial}.tmp"; while they exist
+// the run holds a RunLock with the same token.
 std::string temporaryName(std::string_view token, unsigned long long serial);
 
 // The entry name as a relative '/'-separated path with "." and ".." resolved, or nothing when

@@ -23,8 +23,18 @@ public:
     // themselves can tell that another copy uses it.
     Database &project();
     // Takes the project to itself for a step that must be alone: true when no other copy of the
-    // program has it open. The lock is held until `lock` goes away.
+    // program has it open and the data folder can be written. The lock is held until `lock`
+    // goes away.
     bool takeProjectExclusively(FileLock &lock);
+
+    // Why takeProjectExclusively() refused: another copy has the project open, or the data
+    // folder cannot be written (its presence file cannot be opened or locked for writing, or
+    // the folder itself is read-only for this user).
+    enum class Refusal { InUse, FolderNotWritable };
+    static Refusal refusalOf(const FileLock &lock);
+    // The refusal's text after `action` ("Cannot Restore"): "{action} - the Project is in use
+    // by another User", or "{action} - the data folder cannot be written:\n[{datalocation}]".
+    QString refusalText(Refusal refusal, const QString &action) const;
     bool projectOpen() const { return bool(m_project); }
     // Closes the project database (the main menu does so each time it becomes active).
     void closeProject();

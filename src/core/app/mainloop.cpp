@@ -1,11 +1,12 @@
 #include "core/app/mainloop.h"
 
-#include "storage/projectdatabase.h"
-#include "core/app/structureflow.h"
-#include "core/app/appcontext.h"
 #include "base/filelocks.h"
 #include "base/pathprocs.h"
 #include "base/settingsfile.h"
+#include "core/app/appcontext.h"
+#include "core/app/structureflow.h"
+#include "core/recovery/datafolderrecovery.h"
+#include "storage/projectdatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,13 @@ void MainLoop::pass() {
 
     if (refuseLockedFolder())
         m_context.ui.endProgram();
+
+    // A restore or backup that was killed is put right before anything opens the project.
+    if (!putFolderRight()) {
+        sv.datalocation = QStringLiteral("MULTIPLE");
+        sv.project.clear();
+        return;
+    }
 
     // A container that is not a usable database is refused before anything opens it.
     if (StructureFlow::refuseUnusable(m_context)) {
@@ -67,6 +75,29 @@ bool MainLoop::refuseLockedFolder() {
     m_context.ui.message({sv.datalocation + QStringLiteral("LOCKED.DCT exists"),
                           QStringLiteral("System Is Locked - Try Later"), Ui::Buttons::OkCancel,
                           Ui::Icon::None, Ui::Answer::Ok});
+    return true;
+}
+
+bool MainLoop::putFolderRight() {
+    using DataFolderRecovery::Action;
+    const DataFolderRecovery::Result result =
+        DataFolderRecovery::putRight(m_context.sv.datalocation);
+    switch (result.action) {
+    case Action::NothingToDo:
+    case Action::LeftoversRemoved:
+        return true;
+    case Action::RestoreUndone:
+    case Action::RestoreFinished:
+    case Action::KeptFilesLeft:
+        m_context.ui.message({QStringLiteral("Restore Interrupted"), result.message,
+                              Ui::Buttons::Ok, Ui::Icon::Information, Ui::Answer::Ok});
+        return true;
+    case Action::Busy:
+    case Action::Failed:
+        m_context.ui.message({QStringLiteral("Problem"), result.message, Ui::Buttons::Ok,
+                              Ui::Icon::Warning, Ui::Answer::Ok});
+        return false;
+    }
     return true;
 }
 

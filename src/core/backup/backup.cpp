@@ -7,8 +7,10 @@
 #include "base/text.h"
 #include "core/app/appcontext.h"
 #include "core/app/toollocations.h"
+#include "core/backup/archivecheck.h"
 #include "core/backup/backupscript.h"
 #include "core/backup/backupwarning.h"
+#include "core/recovery/runfolder.h"
 #include "storage/database.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -133,6 +134,40 @@ bool hasBackupRecord(Database &db) {
                           Tables::key(poppm, QStringLiteral("CODE"), QStringLiteral("BK"))}) > 0;
 }
 
+// The checked copy takes the archive's name, replacing an earlier backup of the same name in one
+// step; other spellings of the name (letter case) go only afterwards.
+bool putInPlace(const QString &copy, const QString &folder, const QString &archive) {
+    std::error_code error;
+    fs::rename(toPath(copy), toPath(folder + archive), error);
+    if (error)
+        return false;
+    QDir dir(fileSystemPath(folder));
+    const QStringList entries = dir.entryList(allEntries & ~QDir::Dirs);
+    for (const QString &entry : entries)
+        if (entry != archive && entry.compare(archive, Qt::CaseInsensitive) == 0)
+            ignoreFailures([&] { return dir.remove(entry); });
+    return true;
+}
+
+// Copies of killed backups: "{archive}.{id}.tmp" whose working folder is no longer in the data
+// folder (a live backup keeps its folder until its copy is in place or removed).
+void removeDeadCopies(const QString &folder, const QString &data, const QString &project) {
+    if (folder.isEmpty() || !QFileInfo(fileSystemPath(folder)).isDir())
+        return;
+    const QString archive = archiveName(project);
+    QDir dir(fileSystemPath(folder));
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (entry.size() <= archive.size() + 5 ||
+            !entry.startsWith(archive + QLatin1Char('.'), Qt::CaseInsensitive) ||
+            !entry.endsWith(QStringLiteral(".tmp")))
+            continue;
+        const QString id = entry.mid(archive.size() + 1, entry.size() - archive.size() - 5);
+        if (!QFileInfo::exists(fileSystemPath(data + stagingPrefix + id)))
+            ignoreFailures([&] { return dir.remove(entry); });
+    }
+}
+
 } // namespace
 
 QString archiveName(const QString &project) {
@@ -228,9 +263,14 @@ void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,
     snapshotDatabase(container, withSeparator(stagingFolder) + containerName);
 }
 
-QString newStagingFolder(const QString &dataFolder) {
-    return withSeparator(dataFolder) + stagingPrefix +
-           QString::number(QRandomGenerator::global()->generate64(), 16) + QDir::separator();
+QString copyName(const QString &project, const QString &id) {
+    return archiveName(project) + QLatin1Char('.') + id + QStringLiteral(".tmp");
+}
+
+bool copyIsWhole(const QString &copy, const QString &made) {
+    return QFileInfo(fileSystemPath(copy)).isFile() &&
+           ArchiveCheck::listsFile(copy, ProjectDatabase::containerName) &&
+           (made.isEmpty() || sameContent(fileSystemPath(made), fileSystemPath(copy)));
 }
 
 Outcome run(AppContext &context, const QString &typedFolder) {
@@ -246,19 +286,23 @@ Outcome run(AppContext &context, const QString &typedFolder) {
     const QString data = withSeparator(sv.datalocation);
     const QString archive = archiveName(sv.project);
     removeNoCase(data, archive);
-    removeNoCase(folder, archive);
+    removeDeadCopies(folder, data, sv.project);
 
-    const QString staging = newStagingFolder(data);
-    const bool staged = ignoreFailures([&] { stageDataFolder(data, staging, sv.project); });
+    RunFolder work = RunFolder::make(data, stagingPrefix);
+    const QString copy = folder + copyName(sv.project, work.id());
+    const QString staging = work.path() + QStringLiteral("data") + QDir::separator();
+    const bool staged = work.isOpen() &&
+                        writeFileAtomically(work.path() + WorkingFolders::copyNoteName,
+                                            fileSystemPath(copy).toUtf8()) &&
+                        ignoreFailures([&] { stageDataFolder(data, staging, sv.project); });
     if (staged) {
         QString archiver = ToolLocations::archiverPath(sv);
         if (archiver.isEmpty())
             archiver = sv.zippath + sv.zipexe;
         const QString working = data + workingArchiveName(sv.project);
         const QString script = withSeparator(sv.tempdir) + BackupScript::backupFileName();
-        const QStringList lines =
-            BackupScript::backupLines(scriptItem(archiver), scriptItem(working),
-                                      scriptItem(staging), scriptItem(folder + archive));
+        const QStringList lines = BackupScript::backupLines(
+            scriptItem(archiver), scriptItem(working), scriptItem(staging), scriptItem(copy));
         if (BackupScript::write(script, lines))
             context.ui.runScript(script);
     }
@@ -268,11 +312,12 @@ Outcome run(AppContext &context, const QString &typedFolder) {
     updateIniFile(sv);
 
     // The copy in the backup folder must be the whole archive: a copy cut short (a full disc)
-    // is no backup.
-    const QString copied = findEntryNoCase(folder, archive);
-    const QString made = findEntryNoCase(data, archive);
-    const bool completed = staged && !copied.isEmpty() && QFileInfo(copied).isFile() &&
-                           (made.isEmpty() || sameContent(made, copied));
+    // is no backup. Only a whole copy takes the place of the earlier backup.
+    const bool completed = staged && copyIsWhole(copy, findEntryNoCase(data, archive)) &&
+                           putInPlace(copy, folder, archive) &&
+                           !findEntryNoCase(folder, archive).isEmpty();
+    ignoreFailures([&] { return QFile::remove(fileSystemPath(copy)); });
+    work.remove({WorkingFolders::copyNoteName});
     if (!completed)
         return Outcome::Unsuccessful;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/recovery/runfolder.h"
+
 #include <QString>
 
 class AppContext;
@@ -52,22 +54,34 @@ void snapshotDatabase(const QString &source, const QString &target);
 
 // Builds the staging copy of `dataFolder` in `stagingFolder` (made anew): the database snapshot
 // under the container's name, every other file and folder linked or copied, leaving out the
-// database's journal, lock files, staging and restore folders and the project's archives.
-// Throws TollivantError when it cannot be built.
+// database's journal, lock files, working folders and the project's archives. Throws
+// TollivantError when it cannot be built.
 void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,
                      const QString &project);
 
-// The path of a new staging folder inside the data folder.
-QString newStagingFolder(const QString &dataFolder);
+// The name under which the backup script copies the archive into the backup folder, before the
+// copy is checked and renamed: "{project}(Tollivant).ZIP.{id}.tmp", `id` that of the backup's
+// working folder.
+QString copyName(const QString &project, const QString &id);
+
+// True when `copy` is a whole archive of a project (it lists the database container) with the
+// same content as the archive `made` it was copied from.
+bool copyIsWhole(const QString &copy, const QString &made);
 
 // "Back-Up Data": the refusals, then the archive is made and copied to the backup folder by the
 // backup script, `export_path` becomes the backup folder and the settings file is rewritten.
-// A completed backup records today's date as the project's last backup (when the project has
-// its "0"/"BK" row).
+// The copy arrives under a temporary name and takes the archive's name only once it is checked,
+// so an earlier backup in the folder is replaced only by a whole new one and stays when the
+// backup fails. A completed backup records today's date as the project's last backup (when the
+// project has its "0"/"BK" row).
+//
+// The backup works in a RunFolder inside the data folder: the staging copy in its "data"
+// folder, and a note of the copy's temporary path, so that the put-right of the data folder
+// removes both when the backup was killed.
 Outcome run(AppContext &context, const QString &backupFolder);
 
 // Names of the hidden working folders inside a data folder.
-inline const QString stagingPrefix = QStringLiteral(".Tollivant-backup-");
-inline const QString asidePrefix = QStringLiteral(".Tollivant-restore-");
+inline const QString &stagingPrefix = WorkingFolders::backupPrefix;
+inline const QString &asidePrefix = WorkingFolders::restorePrefix;
 
 } // namespace Backup

@@ -9,14 +9,13 @@
 #include "core/app/toollocations.h"
 #include "core/backup/backup.h"
 #include "core/backup/backupscript.h"
+#include "core/recovery/restorefolder.h"
+#include "core/recovery/runfolder.h"
 #include "storage/database.h"
 #include "storage/projectdatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSet>
 
 namespace Restore {
 
@@ -26,53 +25,11 @@ QString scriptItem(const QString &path) {
     return QDir::toNativeSeparators(fileSystemPath(path));
 }
 
-bool isLockFile(const QString &name) {
-    return name.compare(ProjectDatabase::lockFileName, Qt::CaseInsensitive) == 0 ||
-           name.endsWith(QStringLiteral(".presence"), Qt::CaseInsensitive) ||
-           name.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive);
-}
-
 bool moveFile(const QString &from, const QString &to) {
     return ignoreFailures([&] { return QDir().rename(fileSystemPath(from), fileSystemPath(to)); });
 }
 
 } // namespace
-
-bool isDatabaseFile(const QString &fileName) {
-    // The wildcards as the command interpreter reads them: "*.DB*" is any name with ".DB" in
-    // it, "*.CDX" any name ending in ".CDX".
-    static const QString wildcards = QStringLiteral("^.*\\.(DB.*|CDX|DC.*|FP.*|TB.*|BAK)$");
-    static const QRegularExpression patterns(wildcards,
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption);
-    return patterns.match(fileName).hasMatch() && !isLockFile(fileName);
-}
-
-QStringList databaseFiles(const QString &dataFolder) {
-    QStringList files;
-    const QFileInfoList entries =
-        QDir(fileSystemPath(dataFolder))
-            .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDir::Name);
-    for (const QFileInfo &entry : entries)
-        if (isDatabaseFile(entry.fileName()))
-            files << entry.fileName();
-    return files;
-}
-
-bool databaseOpens(const QString &dataFolder) {
-    const QString path = ProjectDatabase::find(dataFolder);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    try {
-        auto db = Database::open(fileSystemPath(path), Database::Mode::ReadOnly);
-        if (!db->quickCheck().isEmpty())
-            return false;
-        return db->tableExists(QStringLiteral("POPPJ")) && db->tableExists(QStringLiteral("POPPM"));
-    } catch (const TollivantError &) {
-        return false;
-    }
-}
 
 Outcome run(AppContext &context, const QString &typedFolder,
             const std::function<void(const QString &)> &message) {
@@ -104,20 +61,26 @@ Outcome run(AppContext &context, const QString &typedFolder,
     // Nobody may work on the database while it is taken away and put back.
     FileLock alone;
     if (!context.takeProjectExclusively(alone)) {
-        ui.error(QStringLiteral("Cannot Restore - the Project is in use by another User"));
-        return Outcome::InUse;
+        const AppContext::Refusal refusal = AppContext::refusalOf(alone);
+        ui.error(context.refusalText(refusal, QStringLiteral("Cannot Restore")));
+        return refusal == AppContext::Refusal::FolderNotWritable ? Outcome::FolderNotWritable
+                                                                 : Outcome::InUse;
     }
 
+    // The database files are kept in a working folder of this run until the extracted database
+    // has been checked; the put-right of the data folder finishes or undoes a restore that was
+    // killed on the way.
     const QString data = withSeparator(sv.datalocation);
-    const QString aside = data + Backup::asidePrefix +
-                          QString::number(QRandomGenerator::global()->generate64(), 16) +
-                          QDir::separator();
-    const QStringList before = databaseFiles(data);
-    QSet<QString> moved;
-    if (ignoreFailures([&] { return QDir().mkpath(fileSystemPath(aside)); }))
-        for (const QString &name : before)
-            if (moveFile(data + name, aside + name))
-                moved.insert(name);
+    RunFolder aside = RunFolder::make(data, WorkingFolders::restorePrefix);
+    const QStringList before = RestoreFolder::databaseFiles(data);
+    if (!aside.isOpen() || !RestoreFolder::writeList(aside.path(), before)) {
+        aside.remove();
+        ui.error(context.refusalText(AppContext::Refusal::FolderNotWritable,
+                                     QStringLiteral("Cannot Restore")));
+        return Outcome::FolderNotWritable;
+    }
+    for (const QString &name : before)
+        moveFile(data + name, aside.path() + name);
     Backup::removeNoCase(data, archive);
 
     QString archiver = ToolLocations::archiverPath(sv);
@@ -131,27 +94,24 @@ Outcome run(AppContext &context, const QString &typedFolder,
     sv.export_path = folder;
     updateIniFile(sv);
 
-    if (databaseOpens(data)) {
-        ignoreFailures([&] { return QDir(fileSystemPath(aside)).removeRecursively(); });
+    if (RestoreFolder::databaseOpens(data) && RestoreFolder::markCompleted(aside.path())) {
+        aside.remove(RestoreFolder::ownFiles());
         message(QStringLiteral("Restore Completed"));
     } else {
         // What the extraction left under the names of the database files goes; the kept files
         // come back. A file that could not be moved aside is left where it is.
-        for (const QString &name : databaseFiles(data))
-            if (moved.contains(name) || !before.contains(name))
-                ignoreFailures([&] { return QFile::remove(fileSystemPath(data + name)); });
-        bool allBack = true;
-        for (const QString &name : std::as_const(moved))
-            allBack = moveFile(aside + name, data + name) && allBack;
+        const bool allBack = RestoreFolder::putBack(aside.path(), data);
         if (allBack)
-            ignoreFailures([&] { return QDir().rmdir(fileSystemPath(aside)); });
+            aside.remove(RestoreFolder::ownFiles());
+        else
+            aside.release();
         message(QStringLiteral("Restore Unsuccessful"));
         ui.error(allBack ? QStringLiteral("The Back-Up File could not be restored.\nThe project's "
                                           "data files have been put back as they were.")
                          : QStringLiteral("The Back-Up File could not be restored, and some of "
                                           "the project's data files could not be put back.\n"
                                           "They are kept in\n[") +
-                               aside + QLatin1Char(']'));
+                               aside.path() + QLatin1Char(']'));
     }
 
     context.closeProject();

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class AppContext;
 
 // Restoring a project's data folder from its archive in a backup folder. The database files of
-// the data folder are not deleted before the archiver runs: they are moved into a hidden folder
-// inside the data folder and kept there until the extraction has produced a database that
-// opens. When it has not, whatever the extraction left under those names is removed, the kept
-// files come back and the user is told. After a restore, good or not, the program ends, so that
-// it starts again clean.
+// the data folder are not deleted before the archiver runs: they are moved into the restore's
+// working folder inside the data folder (RestoreFolder) and kept there until the extraction has
+// produced a database that opens. When it has not, whatever the extraction left under those
+// names is removed, the kept files come back and the user is told. A restore that is killed on
+// the way is finished or undone by the put-right of the data folder at the next start
+// (DataFolderRecovery). After a restore, good or not, the program ends, so that it starts again
+// clean.
 namespace Restore {
 
 enum class Outcome {
@@ -20,18 +21,8 @@ enum class Outcome {
     NoBackupFile,         // refused: the archive is not in the backup folder
     NotConfirmed,         // the user said No
     InUse,                // refused: another copy of the program has the project open
+    FolderNotWritable,    // refused: the data folder cannot be written
 };
-
-// True for the files of a data folder that the restore replaces: the tables, indexes, memo
-// files, database container and their backups ("*.DB*", "*.CDX", "*.DC*", "*.FP*", "*.TB*",
-// "*.BAK", without regard to letter case). Lock files are not among them.
-bool isDatabaseFile(const QString &fileName);
-
-// The database files of a data folder (top level only), by file name.
-QStringList databaseFiles(const QString &dataFolder);
-
-// True when the folder holds a project database that opens and reads as one.
-bool databaseOpens(const QString &dataFolder);
 
 // "Restore Data". Returns only when refused or not confirmed; otherwise the restore runs,
 // `message` gets "Restore Completed" (or "Restore Unsuccessful"), the user is told that the

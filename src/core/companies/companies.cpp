@@ -93,16 +93,26 @@ SaveResult add(Database &db, const Record &entry) {
     return SaveResult::Saved;
 }
 
-SaveResult update(Database &db, const Record &entry) {
-    const QString ref = entry.text(QStringLiteral("NAMEREF"));
+UpdateOutcome update(Database &db, const Record &asRead, const Record &original,
+                     const Record &edited) {
+    const QString ref = edited.text(QStringLiteral("NAMEREF"));
     if (isBlank(ref))
-        return SaveResult::RefBlank;
-    QMap<QString, QVariant> fields;
-    for (const QString &field : enteredFields())
-        fields.insert(field, entry.value(field));
-    const int changed =
-        Tables::update(db, popnm(), fields, QStringLiteral("WHERE NAMEREF = ?"), {key(ref)});
-    return changed > 0 ? SaveResult::Saved : SaveResult::RefMissing;
+        return {SaveResult::RefBlank, std::nullopt};
+    const QMap<QString, QVariant> changes =
+        Tables::changedFields(popnm(), Tables::fieldsOf(original, enteredFields()),
+                              Tables::fieldsOf(edited, enteredFields()));
+    const Tables::GuardedUpdate written =
+        Tables::updateIfUnchanged(db, popnm(), QStringLiteral("WHERE NAMEREF = ?"), {key(ref)},
+                                  Tables::fieldsOf(asRead, enteredFields()), changes);
+    switch (written.result) {
+    case Tables::GuardResult::Saved:
+        break;
+    case Tables::GuardResult::Changed:
+        return {SaveResult::Changed, written.current};
+    case Tables::GuardResult::Deleted:
+        return {SaveResult::RefMissing, std::nullopt};
+    }
+    return {};
 }
 
 DeleteResult remove(Database &db, const QString &ref) {

@@ -41,13 +41,24 @@ const QStringList &enteredFields();
 // The fields a new company copies from the company selected in the list.
 const QStringList &copiedFields();
 
-enum class SaveResult { Saved, RefBlank, RefExists, RefMissing };
+enum class SaveResult { Saved, RefBlank, RefExists, RefMissing, Changed };
 // Adds a company with NAMEREF and the entered fields of `entry`, every other field empty.
 // RefExists also when another workstation added the same reference a moment before.
 SaveResult add(Database &db, const Record &entry);
-// Overwrites the entered fields of the company with the entry's NAMEREF and leaves its other
-// fields as they are. RefMissing when the company is no longer there.
-SaveResult update(Database &db, const Record &entry);
+
+struct UpdateOutcome {
+    SaveResult result = SaveResult::Saved;
+    // Changed: the company as the other user stored it.
+    std::optional<Record> theirs;
+};
+// Stores the changes of an edit of the company with the entry's NAMEREF: the entered fields in
+// which `edited` differs from `original` (the entry as the screen first showed it). `asRead` is
+// the company as it was read when editing began, or the other user's version that the user chose
+// to store the edit over: when another user has changed an entered field since, nothing is stored
+// and the result is Changed. Fields the edit did not change keep what is stored. RefMissing when
+// the company is no longer there.
+UpdateOutcome update(Database &db, const Record &asRead, const Record &original,
+                     const Record &edited);
 
 enum class DeleteResult { Deleted, ProjectRecord };
 // Deletes a company. Query sheets that carry the reference keep it.

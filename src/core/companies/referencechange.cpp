@@ -119,7 +119,9 @@ Outcome change(AppContext &context, const QString &oldRef, const QString &newRef
     context.closeProject();
     FileLock exclusive;
     if (!context.takeProjectExclusively(exclusive))
-        return Outcome::ProjectInUse;
+        return AppContext::refusalOf(exclusive) == AppContext::Refusal::InUse
+                   ? Outcome::ProjectInUse
+                   : Outcome::FolderNotWritable;
     Outcome outcome = Outcome::Changed;
     try {
         Database &db = context.project();

@@ -25,12 +25,13 @@ std::vector<ReferenceField> referenceFields(Database &db);
 
 enum class Outcome {
     Changed,
-    NewBlank,     // "A New Company Ref. Must Be Entered"
-    SameAsOld,    // "New Company Ref. Needs to be Different to the Old One"
-    NewExists,    // "New Company Ref. Already Exists"
-    OldMissing,   // the company is no longer in the register
-    ProjectInUse, // another copy of the program has the project open
-    KeyTaken,     // a query sheet or recipient already carries the new reference under its key
+    NewBlank,          // "A New Company Ref. Must Be Entered"
+    SameAsOld,         // "New Company Ref. Needs to be Different to the Old One"
+    NewExists,         // "New Company Ref. Already Exists"
+    OldMissing,        // the company is no longer in the register
+    ProjectInUse,      // another copy of the program has the project open
+    FolderNotWritable, // the data folder cannot be written: the project cannot be taken alone
+    KeyTaken,          // a query sheet or recipient already carries the new reference under its key
 };
 
 // The checks made before the change is confirmed. References are compared padded to 8.
@@ -45,7 +46,8 @@ Outcome rewrite(Database &db, const QString &oldRef, const QString &newRef,
                 const Progress &progress = {});
 
 // The whole change on the project of `datalocation`: every table is closed, the project is
-// taken exclusively (ProjectInUse, before anything is changed, when another copy has it open),
+// taken exclusively (ProjectInUse, before anything is changed, when another copy has it open;
+// FolderNotWritable when the data folder cannot be written),
 // rewritten, and closed again. The exclusive hold ends when this returns.
 Outcome change(AppContext &context, const QString &oldRef, const QString &newRef,
                const Progress &progress = {});

@@ -275,10 +275,10 @@ Outcome run(AppContext &context, const QString &folder, const QList<Group> &chos
         std::any_of(ExchangeFiles::allGroups().begin(), ExchangeFiles::allGroups().end(),
                     [&](Group group) { return chosen.contains(group); });
     if (anyChosen && !context.takeProjectExclusively(exclusive)) {
-        context.ui.message({QStringLiteral("Problem"),
-                            QStringLiteral("Cannot Import - the Project is in use by another "
-                                           "User"),
-                            Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
+        context.ui.message(
+            {QStringLiteral("Problem"),
+             context.refusalText(AppContext::refusalOf(exclusive), QStringLiteral("Cannot Import")),
+             Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
     } else {
         for (const Group group : ExchangeFiles::allGroups()) {
             if (!chosen.contains(group))

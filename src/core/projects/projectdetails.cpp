@@ -5,6 +5,7 @@
 #include "base/sharedvalues.h"
 #include "base/text.h"
 #include "core/calendar/workingcalendar.h"
+#include "core/projects/projectloader.h"
 #include "storage/freetable.h"
 #include "storage/systemparameters.h"
 #include "storage/tables.h"
@@ -48,6 +49,10 @@ void addParameterIfMissing(Database &db, const QString &code, const QString &fie
 
 int qtDayOfWeek(int sundayFirstIndex) {
     return sundayFirstIndex == 0 ? 7 : sundayFirstIndex;
+}
+
+QString viewOnlyText() {
+    return QStringLiteral("Your User Rights are View Only: nothing can be saved");
 }
 
 bool isKeptAsItIs(const QByteArray &bytes) {
@@ -114,12 +119,16 @@ QString refusalText(CreateOutcome outcome) {
                               "Print Shop Requests");
     case CreateOutcome::AlreadyExists:
         return QStringLiteral("Project Already Exists");
+    case CreateOutcome::ViewOnly:
+        return viewOnlyText();
     }
     return {};
 }
 
 CreateOutcome createProject(Database &db, SharedValues &sv, const QString &typedNumber,
                             const QString &title) {
+    if (sv.viewOnly())
+        return CreateOutcome::ViewOnly;
     const QString number = cleanNumber(upperCase(typedNumber));
     if (number.trimmed().isEmpty())
         return CreateOutcome::NumberMissing;
@@ -195,34 +204,62 @@ QString refusalText(SaveOutcome outcome) {
             "You will need to set some days of the week as being 'Working Days'.");
     case SaveOutcome::ProjectVanished:
         return QStringLiteral("Project Has Vanished");
+    case SaveOutcome::Changed:
+        return {};
+    case SaveOutcome::ViewOnly:
+        return viewOnlyText();
     }
     return {};
 }
 
-SaveOutcome saveSettings(Database &db, SharedValues &sv, const QString &number,
-                         const Settings &settings) {
-    if (settings.workingDayCount() == 0)
-        return SaveOutcome::NoWorkingDay;
+std::optional<Settings> readSettings(Database &db, const SharedValues &sv, const QString &number) {
+    const std::optional<Record> project = findProject(db, number);
+    if (!project)
+        return std::nullopt;
+    return loadSettings(db, *project,
+                        ProjectLoader::inhibitDays(sv, db, QStringLiteral("SAT,SUN")));
+}
+
+SettingsSave saveSettings(Database &db, SharedValues &sv, const QString &number,
+                          const Settings &asRead, const Settings &original,
+                          const Settings &edited) {
+    if (sv.viewOnly())
+        return {SaveOutcome::ViewOnly, {}};
+    if (edited.workingDayCount() == 0)
+        return {SaveOutcome::NoWorkingDay, {}};
     Transaction t(db);
-    if (Tables::count(db, poppj(), whereNumber, numberKey(number)) == 0)
-        return SaveOutcome::ProjectVanished;
-    const QString title = padded(settings.title, titleWidth);
-    Tables::update(db, poppj(), {{QStringLiteral("PROJTITLE"), title}}, whereNumber,
-                   numberKey(number));
-    SystemParameters::setDescByRef(db, system, QStringLiteral("-2"),
-                                   nonWorkingText(settings.working));
-    SystemParameters::setFlagByRef(db, system, QStringLiteral("BK"), settings.backupWarning);
-    SystemParameters::setFlagByRef(db, system, QStringLiteral("UT"), settings.useTemplates);
-    const QString format = settings.usFormat ? QStringLiteral("US") : QStringLiteral("UK");
-    SystemParameters::setDescByRef(db, system, QStringLiteral("DT"), format);
-    SystemParameters::setDescByRef(db, system, QStringLiteral("TQ"),
-                                   QStringLiteral("TQ Turnaround"));
-    SystemParameters::setMappedToByRef(
-        db, system, QStringLiteral("TQ"),
-        QString::number(qBound(0, settings.turnaround, 99)).rightJustified(2, u' '));
+    const std::optional<Settings> stored = readSettings(db, sv, number);
+    if (!stored)
+        return {SaveOutcome::ProjectVanished, {}};
+    if (*stored != asRead)
+        return {SaveOutcome::Changed, *stored};
+    QString title = stored->title;
+    if (edited.title != original.title) {
+        title = edited.title;
+        Tables::update(db, poppj(), {{QStringLiteral("PROJTITLE"), padded(title, titleWidth)}},
+                       whereNumber, numberKey(number));
+    }
+    if (edited.working != original.working)
+        SystemParameters::setDescByRef(db, system, QStringLiteral("-2"),
+                                       nonWorkingText(edited.working));
+    if (edited.backupWarning != original.backupWarning)
+        SystemParameters::setFlagByRef(db, system, QStringLiteral("BK"), edited.backupWarning);
+    if (edited.useTemplates != original.useTemplates)
+        SystemParameters::setFlagByRef(db, system, QStringLiteral("UT"), edited.useTemplates);
+    if (edited.usFormat != original.usFormat)
+        SystemParameters::setDescByRef(db, system, QStringLiteral("DT"),
+                                       edited.usFormat ? QStringLiteral("US")
+                                                       : QStringLiteral("UK"));
+    if (edited.turnaround != original.turnaround) {
+        SystemParameters::setDescByRef(db, system, QStringLiteral("TQ"),
+                                       QStringLiteral("TQ Turnaround"));
+        SystemParameters::setMappedToByRef(
+            db, system, QStringLiteral("TQ"),
+            QString::number(qBound(0, edited.turnaround, 99)).rightJustified(2, u' '));
+    }
     t.commit();
-    sv.projtitle = withoutTrailingBlanks(settings.title.left(titleWidth));
-    return SaveOutcome::Saved;
+    sv.projtitle = withoutTrailingBlanks(title.left(titleWidth));
+    return {};
 }
 
 LogoOutcome storeLogo(Database &db, const QString &number, const QString &pictureFile) {

@@ -141,7 +141,9 @@ MoveOutcome moveFolder(AppContext &context, const FolderMove &move) {
     context.closeProject();
     FileLock alone;
     if (!context.takeProjectExclusively(alone))
-        return MoveOutcome::InUse;
+        return AppContext::refusalOf(alone) == AppContext::Refusal::InUse
+                   ? MoveOutcome::InUse
+                   : MoveOutcome::FolderNotWritable;
     const QString from = folderName(move.oldPath);
     const QString to = folderName(move.newPath);
     if (within(QDir::currentPath(), from))

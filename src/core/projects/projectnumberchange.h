@@ -47,11 +47,12 @@ FolderMove proposeMove(const QString &datalocation, const QString &oldNumber,
                        const QString &newNumber);
 
 enum class MoveOutcome {
-    Moved,         // folder renamed and this workstation's list repointed
-    InUse,         // another copy of the program has the project open: nothing renamed
-    RenameFailed,  // the file system refused the rename
-    NoDatabase,    // renamed, but no database container is found under the new name
-    ListUnchanged, // renamed, but the workstation list could not be opened
+    Moved,             // folder renamed and this workstation's list repointed
+    InUse,             // another copy of the program has the project open: nothing renamed
+    FolderNotWritable, // the data folder cannot be written: nothing renamed
+    RenameFailed,      // the file system refused the rename
+    NoDatabase,        // renamed, but no database container is found under the new name
+    ListUnchanged,     // renamed, but the workstation list could not be opened
 };
 
 // Renames the data folder and repoints every row of this workstation's list whose path begins

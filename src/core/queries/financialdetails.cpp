@@ -27,6 +27,37 @@ QString statusCode(const QString &status) {
     return padded(status.toUpper(), 1);
 }
 
+Details detailsOf(const Record &row) {
+    Details d;
+    for (const QString &field : amountFields())
+        d.amounts.insert(field, row.number(field));
+    d.valueStatus = row.text(valueStatusField);
+    d.costStatus = row.text(costStatusField);
+    d.impact = row.text(impactField);
+    return d;
+}
+
+// The named fields of figures, by field name. As typed, a status is stored in upper case; as read,
+// it is kept as it was stored.
+enum class Form { Read, Typed };
+QMap<QString, QVariant> valuesOf(const Details &details, const QStringList &fields, Form form) {
+    const auto status = [form](const QString &code) {
+        return form == Form::Typed ? statusCode(code) : code;
+    };
+    QMap<QString, QVariant> values;
+    for (const QString &field : fields) {
+        if (field == valueStatusField)
+            values.insert(field, status(details.valueStatus));
+        else if (field == costStatusField)
+            values.insert(field, status(details.costStatus));
+        else if (field == impactField)
+            values.insert(field, details.impact);
+        else
+            values.insert(field, details.amounts.value(field));
+    }
+    return values;
+}
+
 } // namespace
 
 QStringList amountFields() {
@@ -67,34 +98,24 @@ std::optional<Details> load(Database &db, const SheetKey &key) {
     const auto row = Tables::selectOne(db, poptq(), sheetWhere, sheetBinds(key));
     if (!row)
         return std::nullopt;
-    Details d;
-    for (const QString &field : amountFields())
-        d.amounts.insert(field, row->number(field));
-    d.valueStatus = row->text(valueStatusField);
-    d.costStatus = row->text(costStatusField);
-    d.impact = row->text(impactField);
-    return d;
+    return detailsOf(*row);
 }
 
-bool save(Database &db, const SheetKey &key, const Details &details, const QStringList &fields) {
-    QMap<QString, QVariant> values;
-    for (const QString &field : fields) {
-        if (field == valueStatusField)
-            values.insert(field, statusCode(details.valueStatus));
-        else if (field == costStatusField)
-            values.insert(field, statusCode(details.costStatus));
-        else if (field == impactField)
-            values.insert(field, details.impact);
-        else
-            values.insert(field, details.amounts.value(field));
+SaveOutcome save(Database &db, const SheetKey &key, const Details &asRead, const Details &original,
+                 const Details &edited, const QStringList &fields) {
+    const Tables::GuardedUpdate written = Tables::updateIfUnchanged(
+        db, poptq(), sheetWhere, sheetBinds(key), valuesOf(asRead, fields, Form::Read),
+        Tables::changedFields(poptq(), valuesOf(original, fields, Form::Typed),
+                              valuesOf(edited, fields, Form::Typed)));
+    switch (written.result) {
+    case Tables::GuardResult::Saved:
+        break;
+    case Tables::GuardResult::Changed:
+        return {SaveResult::Changed, detailsOf(*written.current)};
+    case Tables::GuardResult::Deleted:
+        return {SaveResult::Gone, std::nullopt};
     }
-    Transaction t(db);
-    if (Tables::count(db, poptq(), sheetWhere, sheetBinds(key)) == 0)
-        return false;
-    if (!values.isEmpty())
-        Tables::update(db, poptq(), values, sheetWhere, sheetBinds(key));
-    t.commit();
-    return true;
+    return {};
 }
 
 } // namespace FinancialDetails

@@ -57,10 +57,21 @@ struct Details {
 // The figures of a sheet; nothing when the sheet does not exist.
 std::optional<Details> load(Database &db, const SheetKey &key);
 
-// Stores the named fields (amount fields, VALUESTATU, COSTSTATUS, IMPACT) of `details` into
-// the sheet in one write. False when the sheet does not exist (any more). An amount that does
-// not fit N(12,2) throws FieldOverflowError and nothing is stored.
-bool save(Database &db, const SheetKey &key, const Details &details, const QStringList &fields);
+enum class SaveResult { Saved, Changed, Gone };
+struct SaveOutcome {
+    SaveResult result = SaveResult::Saved;
+    // Changed: the figures as the other user stored them.
+    std::optional<Details> theirs;
+};
+// Stores an edit of the named fields (amount fields, VALUESTATU, COSTSTATUS, IMPACT) of a sheet
+// in one write: those in which `edited` differs from `original` (the figures as the screen first
+// showed them); the others keep what is stored. `asRead` holds the figures as they were read when
+// editing began, or the other user's version that the user chose to store the edit over: when
+// another user has changed a named field since, nothing is stored and the result is Changed.
+// Gone when the sheet does not exist (any more). An amount that does not fit N(12,2) throws
+// FieldOverflowError and nothing is stored.
+SaveOutcome save(Database &db, const SheetKey &key, const Details &asRead, const Details &original,
+                 const Details &edited, const QStringList &fields);
 
 // The eight amounts are N(12,2): in hundredths, up to 999,999,999.99 either way.
 inline constexpr int amountDecimals = 2;

@@ -85,17 +85,22 @@ bool setDealtWith(Database &db, RecipientWorkList &list, const Record &row, bool
     return stored;
 }
 
-bool setComments(Database &db, RecipientWorkList &list, const Record &row, const QString &plain) {
+std::optional<Record> read(Database &db, const Record &row) {
+    return Tables::selectOne(db, table(), whereRow, rowBinds(row));
+}
+
+Tables::GuardedUpdate storeComments(Database &db, RecipientWorkList &list, const Record &asRead,
+                                    const QString &plain) {
     const QString escaped = plain.isEmpty() ? QString() : encodeText(plain);
-    const bool stored = Tables::update(db, table(), {{QStringLiteral("COMMENTS"), escaped}},
-                                       whereRow, rowBinds(row)) > 0;
-    Record changed = row;
-    changed.set(QStringLiteral("COMMENTS"), escaped);
-    if (stored)
-        list.put(changed);
+    const QString field = QStringLiteral("COMMENTS");
+    Tables::GuardedUpdate written =
+        Tables::updateIfUnchanged(db, table(), whereRow, rowBinds(asRead),
+                                  Tables::fieldsOf(asRead, {field}), {{field, escaped}});
+    if (written.current)
+        list.put(*written.current);
     else
-        list.remove(row);
-    return stored;
+        list.remove(asRead);
+    return written;
 }
 
 QString plainComments(const Record &row) {

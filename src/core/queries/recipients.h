@@ -2,9 +2,11 @@
 
 #include "core/queries/querysheets.h"
 #include "storage/record.h"
+#include "storage/tables.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class Database;
 class RecipientWorkList;
@@ -40,9 +42,14 @@ AddResult add(Database &db, RecipientWorkList &list, const QuerySheets::SheetKey
 void remove(Database &db, RecipientWorkList &list, const Record &row);
 // Stores a recipient's dealt-with flag; false when the recipient is no longer stored.
 bool setDealtWith(Database &db, RecipientWorkList &list, const Record &row, bool dealtWith);
-// Stores a recipient's comments, given as plain text: escaped, or empty when the text is empty.
-// False when the recipient is no longer stored.
-bool setComments(Database &db, RecipientWorkList &list, const Record &row, const QString &plain);
+// The recipient with the key of `row` as it is stored now; none when it is no longer stored.
+std::optional<Record> read(Database &db, const Record &row);
+// Stores a recipient's comments, given as plain text: escaped, or empty when the text is empty;
+// `asRead` is the recipient as it was read when editing began. Nothing is stored when another
+// user changed the comments meanwhile (Changed, with their row) or removed the recipient
+// (Deleted). The working list gets the row as it is stored afterwards, or loses it.
+Tables::GuardedUpdate storeComments(Database &db, RecipientWorkList &list, const Record &asRead,
+                                    const QString &plain);
 
 // The comments of a row as plain text.
 QString plainComments(const Record &row);

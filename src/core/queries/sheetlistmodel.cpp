@@ -164,6 +164,9 @@ QVariant SheetListModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant SheetListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // The tick column shows no heading; assistive technology reads what it holds.
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && section == TickColumn)
+        return QStringLiteral("Dealt With");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {

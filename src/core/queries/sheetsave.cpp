@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "core/calendar/workingcalendar.h"
+#include "core/editing/editconflict.h"
 #include "core/querytypes/querytypes.h"
 #include "storage/memotext.h"
 #include "storage/schema.h"
@@ -12,19 +13,33 @@ namespace SheetSave {
 namespace {
 using QuerySheets::SheetKey;
 
-bool storeEdits(Database &db, const SheetKey &key, const Edits &edits) {
-    const QMap<QString, QVariant> fields{
-        {QStringLiteral("DETAILS"), encodeText(edits.details)},
-        {QStringLiteral("DATERECD"), edits.daterecd},
-        {QStringLiteral("ISSUDATE"), edits.issudate},
-        {QStringLiteral("RETNDATE"), edits.retndate},
-        {QStringLiteral("RETEDATE"), edits.retedate},
-        {QStringLiteral("RETURNDATE"), edits.returndate},
-        {QStringLiteral("FURTHER"), encodeText(edits.further)},
-        {QStringLiteral("MCINO"), edits.mcino},
+const QStringList &editedFields() {
+    static const QStringList fields = {QStringLiteral("DATERECD"),   QStringLiteral("ISSUDATE"),
+                                       QStringLiteral("RETNDATE"),   QStringLiteral("RETEDATE"),
+                                       QStringLiteral("RETURNDATE"), QStringLiteral("MCINO"),
+                                       QStringLiteral("DETAILS"),    QStringLiteral("FURTHER")};
+    return fields;
+}
+
+// The stored values of the fields whose edits differ from what the editor first showed.
+QMap<QString, QVariant> changedFields(const Edits &original, const Edits &edits) {
+    QMap<QString, QVariant> fields;
+    auto date = [&](const char *field, const QDate &was, const QDate &now) {
+        if (was != now)
+            fields.insert(QString::fromLatin1(field), now);
     };
-    return Tables::update(db, QuerySheets::table(), fields, QuerySheets::whereKey(), key.binds()) >
-           0;
+    date("DATERECD", original.daterecd, edits.daterecd);
+    date("ISSUDATE", original.issudate, edits.issudate);
+    date("RETNDATE", original.retndate, edits.retndate);
+    date("RETEDATE", original.retedate, edits.retedate);
+    date("RETURNDATE", original.returndate, edits.returndate);
+    if (original.mcino != edits.mcino)
+        fields.insert(QStringLiteral("MCINO"), edits.mcino);
+    if (original.details != edits.details)
+        fields.insert(QStringLiteral("DETAILS"), encodeText(edits.details));
+    if (original.further != edits.further)
+        fields.insert(QStringLiteral("FURTHER"), encodeText(edits.further));
+    return fields;
 }
 
 void storeCompanyDays(Database &db, const QString &madeby, int days) {
@@ -57,15 +72,38 @@ std::optional<int> daysToOffer(Database &db, const WorkingCalendar &calendar, co
     return days;
 }
 
-Outcome save(Database &db, const SheetKey &key, const Edits &edits,
-             std::optional<int> companyDays) {
+Edits editsOf(const Record &sheet) {
+    Edits e;
+    e.daterecd = sheet.date(QStringLiteral("DATERECD"));
+    e.issudate = sheet.date(QStringLiteral("ISSUDATE"));
+    e.retndate = sheet.date(QStringLiteral("RETNDATE"));
+    e.retedate = sheet.date(QStringLiteral("RETEDATE"));
+    e.returndate = sheet.date(QStringLiteral("RETURNDATE"));
+    e.mcino = sheet.text(QStringLiteral("MCINO"));
+    e.details = QuerySheets::textForEditor(uncodeText(sheet.text(QStringLiteral("DETAILS"))));
+    e.further = QuerySheets::textForEditor(uncodeText(sheet.text(QStringLiteral("FURTHER"))));
+    return e;
+}
+
+Outcome save(Database &db, const SheetKey &key, const Record &asRead, const Edits &original,
+             const Edits &edits, std::optional<int> companyDays) {
     if (const std::optional<QString> problem = validate(db, key, edits))
-        return {Outcome::Result::Refused, *problem};
+        return {Outcome::Result::Refused, *problem, std::nullopt};
     Transaction transaction(db);
-    if (!storeEdits(db, key, edits)) {
+    const Tables::GuardedUpdate written = Tables::updateIfUnchanged(
+        db, QuerySheets::table(), QuerySheets::whereKey(), key.binds(),
+        Tables::fieldsOf(asRead, editedFields()), changedFields(original, edits));
+    switch (written.result) {
+    case Tables::GuardResult::Deleted:
         return {Outcome::Result::SheetGone,
                 QStringLiteral("This sheet has been deleted by another user: "
-                               "nothing could be stored")};
+                               "nothing could be stored"),
+                std::nullopt};
+    case Tables::GuardResult::Changed:
+        return {Outcome::Result::Changed, EditConflict::changedText(EditConflict::Subject::Sheet),
+                written.current};
+    case Tables::GuardResult::Saved:
+        break;
     }
     if (companyDays)
         storeCompanyDays(db, key.madeby, *companyDays);

@@ -40,18 +40,30 @@ std::optional<QString> validate(Database &db, const QuerySheets::SheetKey &key, 
 std::optional<int> daysToOffer(Database &db, const WorkingCalendar &calendar,
                                const QuerySheets::SheetKey &key, const Edits &edits);
 
+// The edits as the editor shows a stored sheet: the texts unescaped, every line break a line
+// feed.
+Edits editsOf(const Record &sheet);
+
 struct Outcome {
-    enum class Result { Saved, Refused, SheetGone };
+    enum class Result { Saved, Refused, SheetGone, Changed };
     Result result = Result::Saved;
     // What the user is told when nothing was stored.
     QString problem;
+    // Changed: the sheet as the other user stored it.
+    std::optional<Record> theirs;
     bool saved() const { return result == Result::Saved; }
 };
 
 // Stores the edits on the sheet and, when `companyDays` is given, those days as the
 // originator's response time, in one transaction: when either write fails, neither is stored.
-// Refused (the problem of validate()) and SheetGone (deleted elsewhere) store nothing.
-Outcome save(Database &db, const QuerySheets::SheetKey &key, const Edits &edits,
+// `asRead` is the sheet as it was read when editing began (or the other user's version that the
+// user chose to store the edits over), `original` the edits as the editor showed the sheet when
+// editing began. Only the fields whose edits differ from `original` are written, and only while
+// the sheet still holds in its edited fields what `asRead` holds: otherwise the result is
+// Changed, with their version, and nothing is stored. Refused (the problem of validate()) and
+// SheetGone (deleted elsewhere) store nothing either.
+Outcome save(Database &db, const QuerySheets::SheetKey &key, const Record &asRead,
+             const Edits &original, const Edits &edits,
              std::optional<int> companyDays = std::nullopt);
 
 } // namespace SheetSave

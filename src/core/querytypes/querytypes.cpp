@@ -146,6 +146,19 @@ void storeField(Database &db, const QString &code, const QString &field, const Q
     store(db, code, {{field, value}});
 }
 
+Tables::GuardedUpdate storeEdit(Database &db, const QString &code,
+                                const QMap<QString, QVariant> &asRead,
+                                const QMap<QString, QVariant> &original,
+                                const QMap<QString, QVariant> &edited) {
+    return Tables::updateIfUnchanged(db, table(), byCode, codeKey(code), asRead,
+                                     Tables::changedFields(table(), original, edited));
+}
+
+QString deletedText() {
+    return QStringLiteral("This query type has been deleted by another user: "
+                          "nothing could be stored");
+}
+
 QString narrativeForEditor(const QString &stored) {
     QString text = stored;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

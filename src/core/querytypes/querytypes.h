@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/record.h"
+#include "storage/tables.h"
 
 #include <QList>
 #include <QMap>
@@ -69,6 +70,18 @@ void remove(Database &db, const QString &code);
 // false, narratives exactly as given. Fields that an older structure lacks are left out.
 void store(Database &db, const QString &code, const QMap<QString, QVariant> &fields);
 void storeField(Database &db, const QString &code, const QString &field, const QVariant &value);
+// Stores an edit of a type's fields, as store() does, without overwriting what another user
+// stored meanwhile: `asRead` holds the fields the screen showed as they were read when editing
+// began (or as the other user stored them since), `original` the values the screen first showed
+// and `edited` the values it holds now. Only the fields that differ from `original` are written,
+// and only while the type's fields of `asRead` still hold those values (Changed otherwise, with
+// their version; Deleted when the type is gone).
+Tables::GuardedUpdate storeEdit(Database &db, const QString &code,
+                                const QMap<QString, QVariant> &asRead,
+                                const QMap<QString, QVariant> &original,
+                                const QMap<QString, QVariant> &edited);
+// The deletion message of an edit of a type that another user deleted.
+QString deletedText();
 
 // Narratives are plain text stored exactly as typed, line breaks as carriage return and line feed.
 // The text an editor shows for a stored narrative: every line break (CR LF, lone CR or lone LF)

@@ -7,19 +7,14 @@
 #include "core/app/appcontext.h"
 #include "core/app/mainloop.h"
 #include "core/app/startup.h"
+#include "ui/framework/editmenu.h"
 #include "ui/framework/qtui.h"
 #include "ui/framework/screenregistry.h"
 #include "ui/widgets/datefield.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPrinterInfo>
-#include <QTextEdit>
 
 namespace {
 // Closing the main window ends the program at once.
@@ -39,74 +34,10 @@ private:
     Ui &m_ui;
 };
 
-template <class Edit> bool act(QWidget *w, const char *method) {
-    if (auto *edit = qobject_cast<Edit *>(w)) {
-        QMetaObject::invokeMethod(edit, method);
-        return true;
-    }
-    return false;
-}
-
-void editAction(const char *method) {
-    QWidget *w = QApplication::focusWidget();
-    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-        w = combo->lineEdit();
-    if (!w)
-        return;
-    const bool clear = qstrcmp(method, "clear") == 0;
-    if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        if (clear)
-            line->del();
-        else
-            QMetaObject::invokeMethod(line, method);
-        return;
-    }
-    if (clear) {
-        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
-            text->textCursor().removeSelectedText();
-        else if (auto *rich = qobject_cast<QTextEdit *>(w))
-            rich->textCursor().removeSelectedText();
-        return;
-    }
-    act<QPlainTextEdit>(w, method) || act<QTextEdit>(w, method);
-}
 } // namespace
 
 void installEditMenu(QMainWindow &window) {
-    QMenuBar *bar = window.menuBar();
-    bar->clear();
-    QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    edit->menuAction()->setStatusTip(QObject::tr("Edits text or current selection"));
-    struct Item {
-        const char *caption;
-        QKeySequence shortcut;
-        const char *help;
-        const char *method;
-    };
-    const Item items[] = {
-        {"Cu&t", QKeySequence::Cut, "Removes the selection and places it onto the Clipboard",
-         "cut"},
-        {"&Copy", QKeySequence::Copy, "Copies the selection onto the Clipboard", "copy"},
-        {"&Paste", QKeySequence::Paste, "Pastes the contents of the Clipboard", "paste"},
-        {"Cle&ar", QKeySequence(), "Removes the selection and does not place it onto the Clipboard",
-         "clear"},
-        {nullptr, QKeySequence(), nullptr, nullptr},
-        {"Se&lect All", QKeySequence::SelectAll, "Selects all text or items in the current window",
-         "selectAll"},
-    };
-    for (const Item &item : items) {
-        if (!item.caption) {
-            edit->addSeparator();
-            continue;
-        }
-        QAction *action = edit->addAction(QString::fromLatin1(item.caption));
-        action->setShortcut(item.shortcut);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setStatusTip(QString::fromLatin1(item.help));
-        const char *method = item.method;
-        QObject::connect(action, &QAction::triggered, action, [method] { editAction(method); });
-    }
+    window.setMenuBar(makeEditMenuBar(&window));
 }
 
 TollivantApplication::TollivantApplication(int &argc, char **argv)

@@ -20,6 +20,11 @@ SplashScreen::SplashScreen(AppContext &context)
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("productPicture"));
     picture->setPixmap(productPicture(context.sv.systemname, context.sv.version.trimmed()));
+    picture->setAccessibleName(context.sv.systemname);
+    picture->setAccessibleDescription(
+        QStringLiteral("%1, Query & Response Sheets, Version %2: a query sheet beside a crane and "
+                       "a building frame")
+            .arg(context.sv.systemname, context.sv.version.trimmed()));
     layout->addWidget(picture);
 
     m_timer = new QTimer(this);

@@ -4,6 +4,7 @@
 #include "core/app/appcontext.h"
 #include "core/backup/backup.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -39,7 +40,7 @@ BackupFormScreen::BackupFormScreen(AppContext &context, const QString &screenNam
     form->addRow(folderLabel, folderRow);
     form->addRow(tr("Project Ref."),
                  displayField(this, QStringLiteral("projectField"), sv().project.trimmed()));
-    form->addRow(tr("Path To %1 Data").arg(sv().systemname),
+    form->addRow(Captions::literal(tr("Path To %1 Data").arg(sv().systemname)),
                  displayField(this, QStringLiteral("dataFolderField"),
                               QDir::toNativeSeparators(sv().datalocation)));
     body()->addLayout(form);

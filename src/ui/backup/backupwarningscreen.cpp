@@ -18,6 +18,8 @@ BackupWarningScreen::BackupWarningScreen(AppContext &context)
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("warningText"));
     m_text->setReadOnly(true);
+    // The warning has no caption of its own: it is read under the screen's.
+    m_text->setAccessibleName(windowTitle());
     m_text->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
     m_text->setPlainText(
         BackupWarning::warningText(BackupWarning::recordedDate(context.project())));

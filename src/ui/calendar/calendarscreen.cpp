@@ -1,9 +1,9 @@
 #include "ui/calendar/calendarscreen.h"
 
+#include "core/app/appcontext.h"
 #include "core/calendar/calendarmonth.h"
 #include "core/calendar/datefunctions.h"
 #include "core/calendar/projectcalendar.h"
-#include "core/app/appcontext.h"
 #include "ui/framework/buttons.h"
 #include "ui/widgets/datefield.h"
 
@@ -96,6 +96,10 @@ CalendarScreen::CalendarScreen(AppContext &context, const QVariantList &args)
     m_day = displayField(this, QStringLiteral("dayField"), 40);
     m_month = displayField(this, QStringLiteral("monthField"), 110);
     m_year = displayField(this, QStringLiteral("yearField"), 60);
+    // The boxes above the month and beside it carry no captions: each is read by what it shows.
+    m_day->setAccessibleName(tr("Day"));
+    m_month->setAccessibleName(tr("Month"));
+    m_year->setAccessibleName(tr("Year"));
     top->addWidget(m_day);
     top->addWidget(m_month, 1);
     top->addWidget(m_year);
@@ -129,12 +133,18 @@ CalendarScreen::CalendarScreen(AppContext &context, const QVariantList &args)
     auto *side = new QVBoxLayout;
     QPushButton *todayButton = makeButton(this, tr("Today"), QStringLiteral("todayButton"));
     m_today = displayField(this, QStringLiteral("todayField"), 90);
+    m_today->setAccessibleName(tr("Today"));
     QPushButton *nextMonth = makeButton(this, tr("Next Month"), QStringLiteral("nextMonthButton"));
     QPushButton *prevMonth = makeButton(this, tr("Prev. Month"), QStringLiteral("prevMonthButton"));
     QPushButton *nextYear = makeButton(this, tr("Next Year"), QStringLiteral("nextYearButton"));
     QPushButton *prevYear = makeButton(this, tr("Prev. Year"), QStringLiteral("prevYearButton"));
     m_ok = makeButton(this, tr("Ok"), QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0,0,255);"));
+    // Bold and blue while it can be pressed; disabled, it is drawn as the style draws disabled
+    // text, so that it does not look pressable.
+    m_ok->setStyleSheet(
+        QStringLiteral("QPushButton { font-weight: bold; color: rgb(0,0,255); }"
+                       "QPushButton:disabled { color: %1; }")
+            .arg(m_ok->palette().color(QPalette::Disabled, QPalette::ButtonText).name()));
     m_ok->setDefault(true);
     side->addWidget(todayButton);
     side->addWidget(m_today);

@@ -3,8 +3,8 @@
 #include "core/app/appcontext.h"
 #include "core/companies/companies.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 AddCompanyScreen::AddCompanyScreen(AppContext &context)
@@ -12,7 +12,7 @@ AddCompanyScreen::AddCompanyScreen(AppContext &context)
     m_self = makeButton(this, tr("Self..."), QStringLiteral("selfButton"));
     addToReferenceRow(m_self);
     connect(m_self, &QPushButton::clicked, this, [this] {
-        referenceBox()->setText(projectOwnRef);
+        referenceBox()->setValue(projectOwnRef);
         box(QStringLiteral("NAME"))->setFocus();
     });
 
@@ -33,6 +33,7 @@ void AddCompanyScreen::save() {
         ui().error(tr("Company Ref. Already Exists"));
         return;
     case Companies::SaveResult::RefMissing:
+    case Companies::SaveResult::Changed:
         return;
     case Companies::SaveResult::Saved:
         break;

@@ -2,7 +2,7 @@
 
 #include "core/companies/companies.h"
 #include "ui/framework/buttons.h"
-#include "ui/widgets/uppercasevalidator.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -15,10 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-int fieldWidth(const QString &field) {
-    return Schema::table(QStringLiteral("POPNM")).requireField(field).width;
-}
-
 // Short fields get a box about as wide as their characters, long ones take the row.
 void sizeForWidth(QLineEdit *edit, int characters) {
     if (characters > 10)
@@ -28,17 +24,13 @@ void sizeForWidth(QLineEdit *edit, int characters) {
 }
 } // namespace
 
-void setUpperCase(QLineEdit *edit) {
-    edit->setValidator(new UpperCaseValidator(edit));
-}
-
 CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenName,
                                      const QString &caption)
     : ScreenBase(context, screenName, caption) {
     auto *top = new QFormLayout;
     m_refRow = new QHBoxLayout;
     m_ref = addBox(QStringLiteral("NAMEREF"), QStringLiteral("nameref"));
-    setUpperCase(m_ref);
+    m_ref->setUpperCase(true);
     m_refRow->addWidget(m_ref);
     m_refRow->addStretch(1);
     top->addRow(tr("Company Ref."), m_refRow);
@@ -52,11 +44,15 @@ CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenN
     auto *addressPage = new QWidget(m_pages);
     auto *address = new QGridLayout(addressPage);
     address->addWidget(new QLabel(tr("Address"), addressPage), 0, 0);
-    for (int i = 1; i <= 5; ++i)
-        address->addWidget(
-            addBox(QStringLiteral("ADDRESS%1").arg(i), QStringLiteral("address%1").arg(i)), i - 1,
-            1);
-    QLineEdit *postcode = addBox(QStringLiteral("POSTCODE"), QStringLiteral("postcode"));
+    for (int i = 1; i <= 5; ++i) {
+        FieldEdit *line =
+            addBox(QStringLiteral("ADDRESS%1").arg(i), QStringLiteral("address%1").arg(i));
+        // The five lines stand under one caption; each is read with its line number.
+        line->setAccessibleName(tr("Address"));
+        line->setAccessibleDescription(tr("Address line %1").arg(i));
+        address->addWidget(line, i - 1, 1);
+    }
+    FieldEdit *postcode = addBox(QStringLiteral("POSTCODE"), QStringLiteral("postcode"));
     postcode->setToolTip(tr("Post Code"));
     postcode->setAccessibleName(tr("Post Code"));
     address->addWidget(postcode, 4, 2);
@@ -66,7 +62,7 @@ CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenN
     address->addWidget(addBox(QStringLiteral("FAXNO"), QStringLiteral("faxno")), 6, 1);
     address->addWidget(new QLabel(tr("Contact"), addressPage), 7, 0);
     address->addWidget(addBox(QStringLiteral("CONTACT"), QStringLiteral("contact")), 7, 1);
-    QLineEdit *position = addBox(QStringLiteral("CONTPOS"), QStringLiteral("contpos"));
+    FieldEdit *position = addBox(QStringLiteral("CONTPOS"), QStringLiteral("contpos"));
     position->setToolTip(tr("Position"));
     position->setAccessibleName(tr("Position"));
     address->addWidget(position, 7, 2);
@@ -95,8 +91,8 @@ CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenN
     query->addLayout(daysRow);
     auto *prefixRow = new QHBoxLayout;
     prefixRow->addWidget(new QLabel(tr("Abbreviation or Prefix used for Numbering"), queryPage));
-    QLineEdit *prefix = addBox(QStringLiteral("TQPREFIX"), QStringLiteral("tqprefix"));
-    setUpperCase(prefix);
+    FieldEdit *prefix = addBox(QStringLiteral("TQPREFIX"), QStringLiteral("tqprefix"));
+    prefix->setUpperCase(true);
     prefixRow->addWidget(prefix);
     prefixRow->addStretch(1);
     query->addLayout(prefixRow);
@@ -112,11 +108,10 @@ CompanyFormScreen::CompanyFormScreen(AppContext &context, const QString &screenN
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
 }
 
-QLineEdit *CompanyFormScreen::addBox(const QString &field, const QString &objectName) {
-    auto *edit = new QLineEdit(this);
+FieldEdit *CompanyFormScreen::addBox(const QString &field, const QString &objectName) {
+    const int width = fieldWidthOf(QStringLiteral("POPNM"), field);
+    auto *edit = new FieldEdit(width, FieldEdit::LetterCase::AsTyped, this);
     edit->setObjectName(objectName);
-    const int width = fieldWidth(field);
-    edit->setMaxLength(width);
     sizeForWidth(edit, width);
     m_boxes.insert(field, edit);
     return edit;
@@ -129,7 +124,7 @@ void CompanyFormScreen::addToReferenceRow(QWidget *widget) {
 Record CompanyFormScreen::entry() const {
     Record r(Schema::table(QStringLiteral("POPNM")));
     for (auto it = m_boxes.begin(); it != m_boxes.end(); ++it)
-        r.set(it.key(), it.value()->text());
+        r.set(it.key(), it.value()->value());
     r.set(QStringLiteral("NAMEREF"), Companies::reference(m_ref->text()));
     r.set(QStringLiteral("TQRETND"), qint64(m_days->value()));
     return r;
@@ -139,7 +134,7 @@ void CompanyFormScreen::fill(const Record &record, const QStringList &fields) {
     for (const QString &field : fields) {
         if (field == u"TQRETND")
             m_days->setValue(int(record.number(field)));
-        else if (QLineEdit *edit = m_boxes.value(field))
-            edit->setText(record.trimmed(field));
+        else if (FieldEdit *edit = m_boxes.value(field))
+            edit->setValue(record.text(field));
     }
 }

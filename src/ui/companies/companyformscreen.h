@@ -2,25 +2,25 @@
 
 #include "storage/record.h"
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QMap>
 
 class QHBoxLayout;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
 // The boxes of one company on two pages, shared by the screens that add and change a company.
-// Each box takes at most the width of its field; the reference and the prefix turn to upper
+// Each box is a FieldEdit of its field's width; the reference and the prefix turn to upper
 // case as they are typed.
 class CompanyFormScreen : public ScreenBase {
     Q_OBJECT
 public:
     CompanyFormScreen(AppContext &context, const QString &screenName, const QString &caption);
 
-    QLineEdit *referenceBox() const { return m_ref; }
-    QLineEdit *box(const QString &field) const { return m_boxes.value(field); }
+    FieldEdit *referenceBox() const { return m_ref; }
+    FieldEdit *box(const QString &field) const { return m_boxes.value(field); }
     QSpinBox *daysBox() const { return m_days; }
     QPushButton *saveButton() const { return m_save; }
     QTabWidget *pages() const { return m_pages; }
@@ -36,15 +36,12 @@ protected:
     void addToReferenceRow(QWidget *widget);
 
 private:
-    QLineEdit *addBox(const QString &field, const QString &objectName);
+    FieldEdit *addBox(const QString &field, const QString &objectName);
 
-    QLineEdit *m_ref = nullptr;
+    FieldEdit *m_ref = nullptr;
     QSpinBox *m_days = nullptr;
     QPushButton *m_save = nullptr;
     QTabWidget *m_pages = nullptr;
     QHBoxLayout *m_refRow = nullptr;
-    QMap<QString, QLineEdit *> m_boxes;
+    QMap<QString, FieldEdit *> m_boxes;
 };
-
-// Makes a line edit turn what is typed into upper case, one character for one.
-void setUpperCase(QLineEdit *edit);

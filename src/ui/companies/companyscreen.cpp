@@ -40,10 +40,8 @@ CompanyScreen::CompanyScreen(AppContext &context)
 
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(new QLabel(tr("Find"), this));
-    m_find = new QLineEdit(this);
+    m_find = new FieldEdit(Companies::referenceWidth, FieldEdit::LetterCase::Upper, this);
     m_find->setObjectName(QStringLiteral("findBox"));
-    m_find->setMaxLength(Companies::referenceWidth);
-    setUpperCase(m_find);
     findRow->addWidget(m_find);
     findRow->addStretch(1);
     body()->addLayout(findRow);
@@ -66,6 +64,10 @@ CompanyScreen::CompanyScreen(AppContext &context)
     for (int i = 1; i <= 5; ++i) {
         const QString label = i == 1 ? tr("Address") : QString();
         addDetail(QStringLiteral("ADDRESS%1").arg(i), label, i + 1, 0);
+        // The five lines stand under one caption; each is read with its line number.
+        QLineEdit *line = m_details.value(QStringLiteral("ADDRESS%1").arg(i));
+        line->setAccessibleName(tr("Address"));
+        line->setAccessibleDescription(tr("Address line %1").arg(i));
     }
     addDetail(QStringLiteral("POSTCODE"), tr("Post Code"), 2, 2);
     addDetail(QStringLiteral("TFNO"), tr("Telephone"), 3, 2);

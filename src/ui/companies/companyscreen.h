@@ -2,6 +2,7 @@
 
 #include "core/companies/companies.h"
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QMap>
 
@@ -20,7 +21,7 @@ public:
     explicit CompanyScreen(AppContext &context);
 
     RecordGrid *list() const { return m_list; }
-    QLineEdit *findBox() const { return m_find; }
+    FieldEdit *findBox() const { return m_find; }
     // The details of the current company by field name (NAMEREF, NAME, ...).
     QLineEdit *detail(const QString &field) const { return m_details.value(field); }
     // The stored (padded) reference of the current row; empty when the list is empty.
@@ -44,7 +45,7 @@ private:
     void focusList();
 
     RecordGrid *m_list = nullptr;
-    QLineEdit *m_find = nullptr;
+    FieldEdit *m_find = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QMap<QString, QLineEdit *> m_details;
     QList<Companies::ListEntry> m_entries;

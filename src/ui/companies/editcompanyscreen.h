@@ -3,7 +3,7 @@
 #include "ui/companies/companyformscreen.h"
 
 // EDITCOMP: changes the company in `nameref`. Its reference is shown but cannot be changed;
-// the fields no screen shows are left as they are.
+// the fields no screen shows are left as they are, and so is every field the user did not change.
 class EditCompanyScreen : public CompanyFormScreen {
     Q_OBJECT
 public:
@@ -11,4 +11,10 @@ public:
 
 protected:
     void save() override;
+
+private:
+    // The company as it was read when editing began (or as another user stored it since), and
+    // the boxes' entry as first shown for it.
+    Record m_asRead;
+    Record m_original;
 };

@@ -3,7 +3,6 @@
 #include "core/app/appcontext.h"
 #include "core/companies/companies.h"
 #include "core/companies/referencechange.h"
-#include "ui/companies/companyformscreen.h"
 #include "ui/framework/buttons.h"
 
 #include <QFormLayout>
@@ -27,10 +26,9 @@ ReferenceChangeScreen::ReferenceChangeScreen(AppContext &context)
     m_old->setReadOnly(true);
     m_old->setFocusPolicy(Qt::NoFocus);
     form->addRow(tr("Old Company Ref."), m_old);
-    m_new = new QLineEdit(withoutTrailingBlanks(m_oldRef), this);
+    m_new = new FieldEdit(Companies::referenceWidth, FieldEdit::LetterCase::Upper, this);
     m_new->setObjectName(QStringLiteral("newNameref"));
-    m_new->setMaxLength(Companies::referenceWidth);
-    setUpperCase(m_new);
+    m_new->setValue(m_oldRef);
     form->addRow(tr("New Company Ref."), m_new);
     body()->addLayout(form);
 
@@ -66,6 +64,12 @@ void ReferenceChangeScreen::change() {
         case Outcome::ProjectInUse:
             ui().message({tr("Problem"),
                           tr("Cannot Change Company Ref. - the Project is in use by another User"),
+                          Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
+            return true;
+        case Outcome::FolderNotWritable:
+            ui().message({tr("Problem"),
+                          context().refusalText(AppContext::Refusal::FolderNotWritable,
+                                                tr("Cannot Change Company Ref.")),
                           Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
             return true;
         case Outcome::Changed:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
-class QLineEdit;
 class QPushButton;
 
 // MODICOMP: gives the company in `nameref` a new reference and carries it into every table of
@@ -13,7 +13,7 @@ public:
     explicit ReferenceChangeScreen(AppContext &context);
 
     QLineEdit *oldReferenceBox() const { return m_old; }
-    QLineEdit *newReferenceBox() const { return m_new; }
+    FieldEdit *newReferenceBox() const { return m_new; }
     QPushButton *changeButton() const { return m_change; }
 
 private:
@@ -21,6 +21,6 @@ private:
 
     QString m_oldRef;
     QLineEdit *m_old;
-    QLineEdit *m_new;
+    FieldEdit *m_new;
     QPushButton *m_change;
 };

@@ -27,6 +27,8 @@ MailSettingsScreen::MailSettingsScreen(AppContext &context)
                  m_server);
     form->addRow(tr("Name of Sender (e.g. queries@example.com)"), m_sender);
     details()->addLayout(form);
+    // The fields stand above "Save", which the frame made before them.
+    setTabOrder(m_sender, saveButton());
     connect(chooseButton(), &QPushButton::clicked, this,
             [this] { chooseProgram(QStringLiteral("Directory")); });
 }

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -27,6 +28,20 @@ QMessageBox::StandardButton toQt(Ui::Answer answer) {
         return QMessageBox::No;
     }
     return QMessageBox::Ok;
+}
+
+QList<QMessageBox::StandardButton> standardButtons(Ui::Buttons buttons) {
+    switch (buttons) {
+    case Ui::Buttons::Ok:
+        return {QMessageBox::Ok};
+    case Ui::Buttons::OkCancel:
+        return {QMessageBox::Ok, QMessageBox::Cancel};
+    case Ui::Buttons::YesNo:
+        return {QMessageBox::Yes, QMessageBox::No};
+    case Ui::Buttons::YesNoCancel:
+        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    }
+    return {QMessageBox::Ok};
 }
 } // namespace
 
@@ -51,20 +66,13 @@ Ui::Answer QtUi::message(const Message &m) {
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    switch (m.buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
+    const QList<QMessageBox::StandardButton> buttons = standardButtons(m.buttons);
+    QMessageBox::StandardButtons set;
+    for (QMessageBox::StandardButton b : buttons)
+        set |= b;
+    box.setStandardButtons(set);
+    for (qsizetype i = 0; i < buttons.size() && i < m.buttonTexts.size(); ++i)
+        box.button(buttons.at(i))->setText(m.buttonTexts.at(i));
     box.setDefaultButton(toQt(m.defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -6,6 +6,7 @@
 class AppContext;
 class QAbstractButton;
 class QLabel;
+class ScreenBody;
 class QToolButton;
 class QVBoxLayout;
 struct SharedValues;
@@ -33,6 +34,8 @@ public:
     // The button that the Escape key presses (the close button unless told otherwise).
     void setEscapeButton(QAbstractButton *button) { m_escape = button; }
 
+    void setVisible(bool visible) override;
+
     // Runs a child screen modally, then refreshes this one.
     int runChild(QDialog &child);
     int openChild(const QString &name, const QVariantList &args = {});
@@ -43,12 +46,21 @@ protected:
     virtual void activated() {}
     // The close button's action; closes without saving.
     virtual void closeScreen() { reject(); }
+    // Makes the screen, before it is first shown, as large as it needs to be once these hidden
+    // widgets appear, so that it keeps its size when they do.
+    void keepRoomFor(const QList<QWidget *> &appearing);
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void putCloseButtonLast();
+    // A screen larger than the display (a small one, or large display scaling) is made as small
+    // as its layout allows to fit it.
+    void fitIntoScreen();
+
     AppContext &m_context;
+    ScreenBody *m_area;
     QVBoxLayout *m_body;
     QLabel *m_message;
     QToolButton *m_close;

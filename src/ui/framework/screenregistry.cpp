@@ -15,6 +15,13 @@ bool ScreenRegistry::has(const QString &name) const {
     return m_factories.count(name) > 0;
 }
 
+QStringList ScreenRegistry::names() const {
+    QStringList names;
+    for (const auto &entry : m_factories)
+        names << entry.first;
+    return names;
+}
+
 std::unique_ptr<QDialog> ScreenRegistry::create(const QString &name, AppContext &context,
                                                 const QVariantList &args) const {
     auto it = m_factories.find(name);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <map>
@@ -19,6 +20,8 @@ public:
 
     void add(const QString &name, Factory factory);
     bool has(const QString &name) const;
+    // Every registered name, in alphabetical order.
+    QStringList names() const;
     std::unique_ptr<QDialog> create(const QString &name, AppContext &context,
                                     const QVariantList &args) const;
 

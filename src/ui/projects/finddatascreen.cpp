@@ -33,10 +33,9 @@ FindDataScreen::~FindDataScreen() = default;
 void FindDataScreen::build() {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Description"), this));
-    m_description = new QLineEdit(this);
+    // A search text, not a stored field: up to 30 characters.
+    m_description = new FieldEdit(30, FieldEdit::LetterCase::Upper, this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setMaxLength(30);
-    setUpperCaseInput(m_description);
     row->addWidget(m_description, 1);
     body()->addLayout(row);
 

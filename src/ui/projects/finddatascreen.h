@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <memory>
 
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class WorkstationList;
@@ -23,7 +23,7 @@ public:
     // The row found; 0 when none was.
     qint64 foundId() const { return m_found; }
 
-    QLineEdit *descriptionField() const { return m_description; }
+    FieldEdit *descriptionField() const { return m_description; }
     QPushButton *searchFirstButton() const { return m_first; }
     QPushButton *searchCurrentButton() const { return m_current; }
 
@@ -36,7 +36,7 @@ private:
     WorkstationList *m_list = nullptr;
     qint64 m_currentId = 0;
     qint64 m_found = 0;
-    QLineEdit *m_description = nullptr;
+    FieldEdit *m_description = nullptr;
     QRadioButton *m_starts = nullptr;
     QRadioButton *m_ends = nullptr;
     QRadioButton *m_contains = nullptr;

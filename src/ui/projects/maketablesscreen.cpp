@@ -3,6 +3,7 @@
 #include "core/app/appcontext.h"
 #include "storage/tablebuilder.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ MakeTablesScreen::MakeTablesScreen(AppContext &context, const QVariantList &args
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(u'0') * 24);
-        auto *label = new QLabel(labels.at(i), this);
+        auto *label = new QLabel(Captions::literal(labels.at(i)), this);
         label->setBuddy(box);
         grid->addWidget(label, i, 0);
         grid->addWidget(box, i, 1);
@@ -136,6 +137,23 @@ void MakeTablesScreen::stopAutomatic() {
     closeButton()->setFocus();
 }
 
+void MakeTablesScreen::reportRepeatedKeys(const RepeatedKeys &keys) {
+    const QStringList lines = keys.lines();
+    if (lines.isEmpty())
+        return;
+    // The box stays readable; the report file beside the project has the whole list.
+    constexpr qsizetype shown = 12;
+    QString text = QStringLiteral("Some rows repeated a key that must be unique. Every row has "
+                                  "been kept, and the index has been rebuilt:\n\n") +
+                   lines.mid(0, shown).join(u'\n');
+    if (lines.size() > shown)
+        text += QStringLiteral("\n... and %1 more").arg(lines.size() - shown);
+    if (!keys.reportFile().isEmpty())
+        text += QStringLiteral("\n\nThe list is kept in %1").arg(keys.reportFile());
+    ui().message({QStringLiteral("Pack and Reindex"), text, Ui::Buttons::Ok, Ui::Icon::Information,
+                  Ui::Answer::Ok});
+}
+
 void MakeTablesScreen::build() {
     const bool rebuilding = !automatic();
     if (rebuilding) {
@@ -158,6 +176,7 @@ void MakeTablesScreen::build() {
     m_state = State::Waiting;
     m_doIt->setEnabled(true);
     closeButton()->setEnabled(true);
+    reportRepeatedKeys(builder.repeatedKeys());
 
     switch (outcome) {
     case TableBuilder::Outcome::Built:
@@ -170,6 +189,14 @@ void MakeTablesScreen::build() {
         return;
     case TableBuilder::Outcome::LockFailed:
         ui().message({QStringLiteral("Error"), QStringLiteral("Unable to Lock System"),
+                      Ui::Buttons::Ok, Ui::Icon::None, Ui::Answer::Ok});
+        ui().endProgram();
+        return;
+    case TableBuilder::Outcome::FolderNotWritable:
+        // As for a lock file that cannot be made, with the folder named.
+        ui().message({QStringLiteral("Error"),
+                      context().refusalText(AppContext::Refusal::FolderNotWritable,
+                                            QStringLiteral("Unable to Lock System")),
                       Ui::Buttons::Ok, Ui::Icon::None, Ui::Answer::Ok});
         ui().endProgram();
         return;

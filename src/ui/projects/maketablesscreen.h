@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QPushButton;
+class RepeatedKeys;
 
 // MAKETABL: the table builder. Opened with `true` (automatic mode) after DATAMAKE, it builds the
 // new database by itself as soon as it shows and closes when done; opened with `false` from the
@@ -33,6 +34,7 @@ private:
     void doIt();
     void build();
     void stopAutomatic();
+    void reportRepeatedKeys(const RepeatedKeys &keys);
 
     QList<QLineEdit *> m_status;
     QPushButton *m_doIt = nullptr;

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "core/app/appcontext.h"
 #include "core/projects/workstationlist.h"
+#include "storage/schema.h"
 #include "ui/framework/buttons.h"
 #include "ui/projects/pickdatascreen.h"
 
@@ -83,19 +84,13 @@ void NewProjectScreen::build() {
     body()->addWidget(m_explanation);
 
     auto *fields = new QGridLayout;
-    m_number = new QLineEdit(this);
+    m_number = new FieldEdit(Schema::projectNoWidth, FieldEdit::LetterCase::Upper, this);
     m_number->setObjectName(QStringLiteral("numberField"));
-    m_number->setMaxLength(10);
-    setUpperCaseInput(m_number);
-    m_description = new QLineEdit(WorkstationList::newEntryDescription, this);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setMaxLength(60);
-    setUpperCaseInput(m_description);
-    m_path = new QLineEdit(sv().base_path, this);
-    m_path->setObjectName(QStringLiteral("pathField"));
-    m_path->setMaxLength(250);
-    setFolderInput(m_path);
-    m_folder = makeButton(this, tr("..."), QStringLiteral("folderButton"));
+    m_description = makeDescriptionField(this, QStringLiteral("descriptionField"));
+    m_description->setValue(WorkstationList::newEntryDescription);
+    m_path = makeFolderField(this, QStringLiteral("pathField"));
+    m_path->setValue(sv().base_path);
+    m_folder = makeChooserButton(this, QStringLiteral("folderButton"));
     fields->addWidget(new QLabel(tr("Project Number or Abbreviation"), this), 0, 0);
     fields->addWidget(m_number, 0, 1);
     fields->addWidget(new QLabel(tr("Project Title or Description"), this), 1, 0);
@@ -126,13 +121,14 @@ void NewProjectScreen::build() {
         const QString start = !shown.isEmpty() && QFileInfo(shown).isDir() ? shown : QString();
         const QString chosen = ui().chooseFolder(tr("Data Path"), start);
         if (!chosen.isEmpty())
-            m_path->setText(finishedFolder(QDir::toNativeSeparators(chosen)));
+            m_path->setValue(finishedFolder(QDir::toNativeSeparators(chosen)));
         if (!sv().datalocation.isEmpty() && sv().datalocation != u"MULTIPLE")
             QDir::setCurrent(fileSystemPath(sv().datalocation));
     });
     connect(m_main, &QPushButton::clicked, this, &NewProjectScreen::proceed);
 
     setOption(1);
+    keepRoomFor({m_folder});
     m_number->setFocus();
 }
 
@@ -148,6 +144,9 @@ void NewProjectScreen::setOption(int option) {
     m_number->setReadOnly(m_option != 1);
     m_description->setReadOnly(m_option != 1);
     m_path->setReadOnly(m_option != 3);
+    // Tab stops only where the option lets the user type.
+    for (QLineEdit *box : std::initializer_list<QLineEdit *>{m_number, m_description, m_path})
+        box->setFocusPolicy(box->isReadOnly() ? Qt::ClickFocus : Qt::StrongFocus);
     m_folder->setVisible(m_option == 3);
 }
 
@@ -155,10 +154,10 @@ void NewProjectScreen::numberLeft() {
     const QString number = m_number->text();
     m_appliedNumber = number;
     if (m_description->text() == WorkstationList::newEntryDescription)
-        m_description->setText(number);
+        m_description->setValue(number);
     const QString safe = dosFile(withoutTrailingBlanks(number)).trimmed();
     const QString base = sv().base_path;
-    m_path->setText(safe.isEmpty() ? base : withSeparator(base + safe));
+    m_path->setValue(safe.isEmpty() ? base : withSeparator(base + safe));
 }
 
 void NewProjectScreen::proceed() {

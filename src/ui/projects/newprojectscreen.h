@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <memory>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class WorkstationList;
@@ -28,9 +28,9 @@ public:
     // The row added by option 1; 0 when none.
     qint64 addedId() const { return m_added; }
 
-    QLineEdit *numberField() const { return m_number; }
-    QLineEdit *descriptionField() const { return m_description; }
-    QLineEdit *pathField() const { return m_path; }
+    FieldEdit *numberField() const { return m_number; }
+    FieldEdit *descriptionField() const { return m_description; }
+    FieldEdit *pathField() const { return m_path; }
     QPushButton *mainButton() const { return m_main; }
     QLabel *explanation() const { return m_explanation; }
 
@@ -48,9 +48,9 @@ private:
     WorkstationList *m_list = nullptr;
     QRadioButton *m_options[3] = {};
     QLabel *m_explanation = nullptr;
-    QLineEdit *m_number = nullptr;
-    QLineEdit *m_description = nullptr;
-    QLineEdit *m_path = nullptr;
+    FieldEdit *m_number = nullptr;
+    FieldEdit *m_description = nullptr;
+    FieldEdit *m_path = nullptr;
     QPushButton *m_folder = nullptr;
     QPushButton *m_main = nullptr;
     int m_option = 1;

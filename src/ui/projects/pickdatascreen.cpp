@@ -7,7 +7,6 @@
 #include "ui/projects/finddatascreen.h"
 #include "ui/projects/newprojectscreen.h"
 #include "ui/widgets/recordgrid.h"
-#include "ui/widgets/uppercasevalidator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,13 +21,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-void setUpperCaseInput(QLineEdit *edit) {
-    edit->setValidator(new UpperCaseValidator(edit));
+FieldEdit *makeDescriptionField(QWidget *parent, const QString &name) {
+    auto *edit = new FieldEdit(fieldWidthOf(QStringLiteral("DTAFILES"), QStringLiteral("DESC")),
+                               FieldEdit::LetterCase::Upper, parent);
+    edit->setObjectName(name);
+    return edit;
 }
 
-void setFolderInput(QLineEdit *edit) {
-    if (WorkstationList::pathsIgnoreCase())
-        setUpperCaseInput(edit);
+FieldEdit *makeFolderField(QWidget *parent, const QString &name) {
+    auto *edit = new FieldEdit(fieldWidthOf(QStringLiteral("DTAFILES"), QStringLiteral("PATH")),
+                               WorkstationList::pathsIgnoreCase() ? FieldEdit::LetterCase::Upper
+                                                                  : FieldEdit::LetterCase::AsTyped,
+                               parent);
+    edit->setObjectName(name);
+    return edit;
 }
 
 QString finishedFolder(const QString &typed) {
@@ -61,6 +67,7 @@ PickDataScreen::PickDataScreen(AppContext &context)
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
+    picture->setAccessibleDescription(tr("A network drive"));
     picture->setAlignment(Qt::AlignCenter);
     side->addWidget(picture);
     auto *versionCaption = new QLabel(tr("Version"), this);
@@ -76,15 +83,9 @@ PickDataScreen::PickDataScreen(AppContext &context)
     body()->addLayout(middle, 1);
 
     auto *details = new QGridLayout;
-    m_description = new QLineEdit(this);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setMaxLength(60);
-    setUpperCaseInput(m_description);
-    m_path = new QLineEdit(this);
-    m_path->setObjectName(QStringLiteral("pathField"));
-    m_path->setMaxLength(250);
-    setFolderInput(m_path);
-    m_folder = makeButton(this, tr("..."), QStringLiteral("folderButton"));
+    m_description = makeDescriptionField(this, QStringLiteral("descriptionField"));
+    m_path = makeFolderField(this, QStringLiteral("pathField"));
+    m_folder = makeChooserButton(this, QStringLiteral("folderButton"));
     details->addWidget(new QLabel(tr("Description"), this), 0, 0);
     details->addWidget(m_description, 0, 1);
     details->addWidget(new QLabel(tr("Data Path"), this), 1, 0);
@@ -103,8 +104,8 @@ PickDataScreen::PickDataScreen(AppContext &context)
     m_save = makeButton(this, tr("Save"), QStringLiteral("saveButton"));
     m_abandon = makeButton(this, tr("Abandon Changes"), QStringLiteral("abandonButton"));
     m_delete = makeButton(this, tr("Delete"), QStringLiteral("deleteButton"));
-    m_select = makeButton(this, tr("Select Project"), QStringLiteral("selectButton"));
     m_find = makeButton(this, tr("Find"), QStringLiteral("findButton"));
+    m_select = makeButton(this, tr("Select Project"), QStringLiteral("selectButton"));
     for (QPushButton *b : {m_add, m_edit, m_save, m_abandon, m_delete, m_find})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -133,6 +134,7 @@ PickDataScreen::PickDataScreen(AppContext &context)
 
     openList();
     setEditing(false);
+    keepRoomFor({m_save, m_abandon, m_folder});
     refresh();
     if (const auto last = m_list->findDescription(sv().lastproject))
         setCurrentId(last->id);
@@ -211,8 +213,8 @@ void PickDataScreen::showCurrent() {
         m_description->clear();
         m_path->clear();
     } else {
-        m_description->setText(it->description);
-        m_path->setText(it->path);
+        m_description->setValue(it->description);
+        m_path->setValue(it->path);
     }
     updateButtons();
 }
@@ -334,7 +336,7 @@ void PickDataScreen::chooseFolder() {
     const QString start = !shown.isEmpty() && QFileInfo(shown).isDir() ? shown : QString();
     const QString chosen = ui().chooseFolder(tr("Data Path"), start);
     if (!chosen.isEmpty())
-        m_path->setText(finishedFolder(QDir::toNativeSeparators(chosen)));
+        m_path->setValue(finishedFolder(QDir::toNativeSeparators(chosen)));
     if (!sv().datalocation.isEmpty() && sv().datalocation != u"MULTIPLE")
         QDir::setCurrent(fileSystemPath(sv().datalocation));
 }

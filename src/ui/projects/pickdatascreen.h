@@ -2,11 +2,11 @@
 
 #include "core/projects/workstationlist.h"
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <memory>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class RecordGrid;
 
@@ -28,8 +28,8 @@ public:
     void setCurrentId(qint64 id);
 
     RecordGrid *list() const { return m_grid; }
-    QLineEdit *descriptionField() const { return m_description; }
-    QLineEdit *pathField() const { return m_path; }
+    FieldEdit *descriptionField() const { return m_description; }
+    FieldEdit *pathField() const { return m_path; }
     QLabel *versionLabel() const { return m_version; }
 
 protected:
@@ -56,8 +56,8 @@ private:
     std::unique_ptr<WorkstationList> m_list;
     QList<WorkstationList::Entry> m_entries;
     RecordGrid *m_grid = nullptr;
-    QLineEdit *m_description = nullptr;
-    QLineEdit *m_path = nullptr;
+    FieldEdit *m_description = nullptr;
+    FieldEdit *m_path = nullptr;
     QLabel *m_version = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_edit = nullptr;
@@ -70,9 +70,9 @@ private:
     bool m_editing = false;
 };
 
-// Entry fields of the project list screens: typed letters become upper case; a folder field
-// does so only where folder names ignore letter case.
-void setUpperCaseInput(QLineEdit *edit);
-void setFolderInput(QLineEdit *edit);
+// The entry fields of the project list screens, DTAFILES.DESC and DTAFILES.PATH: typed letters
+// become upper case in a description, in a folder only where folder names ignore letter case.
+FieldEdit *makeDescriptionField(QWidget *parent, const QString &name);
+FieldEdit *makeFolderField(QWidget *parent, const QString &name);
 // A folder as typed with a separator appended unless it ends in one or in a drive's colon.
 QString finishedFolder(const QString &typed);

@@ -1,8 +1,10 @@
 #include "ui/projects/projectdetailsscreen.h"
 
 #include "core/app/appcontext.h"
+#include "core/editing/editconflict.h"
 #include "core/projects/projectloader.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,8 +34,7 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     values.inhibitdays = ProjectLoader::inhibitDays(values, db, QStringLiteral("SAT,SUN"));
     const std::optional<Record> project = ProjectDetails::findProject(db, m_projectNo);
     const Record record = project ? *project : Record(Schema::table(QStringLiteral("POPPJ")));
-    const ProjectDetails::Settings settings =
-        ProjectDetails::loadSettings(db, record, values.inhibitdays);
+    m_asRead = ProjectDetails::loadSettings(db, record, values.inhibitdays);
 
     addHeading(tr("Edit Project Details"));
 
@@ -43,9 +44,8 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     m_numberBox->setReadOnly(true);
     m_numberBox->setEnabled(false);
     form->addRow(tr("Project"), m_numberBox);
-    m_title = new QLineEdit(settings.title, this);
+    m_title = new FieldEdit(ProjectDetails::titleWidth, FieldEdit::LetterCase::AsTyped, this);
     m_title->setObjectName(QStringLiteral("projectTitle"));
-    m_title->setMaxLength(ProjectDetails::titleWidth);
     m_title->setMinimumWidth(m_title->fontMetrics().averageCharWidth() * 60);
     form->addRow(tr("Title"), m_title);
     body()->addLayout(form);
@@ -64,6 +64,15 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     connect(m_save, &QPushButton::clicked, this, &ProjectDetailsScreen::save);
 
     showLogo(record.blob(QStringLiteral("LOGO")));
+    showSettings(m_asRead);
+    // A user with view-only rights sees the details and cannot store them.
+    const bool viewOnly = values.viewOnly();
+    m_save->setVisible(!viewOnly);
+    m_changeLogo->setEnabled(!viewOnly);
+}
+
+void ProjectDetailsScreen::showSettings(const ProjectDetails::Settings &settings) {
+    m_title->setValue(settings.title);
     for (int day = 0; day < 7; ++day) {
         m_days[day]->setChecked(settings.working[day]);
         showDay(day);
@@ -72,6 +81,7 @@ ProjectDetailsScreen::ProjectDetailsScreen(AppContext &context, const QVariantLi
     m_turnaround->setValue(settings.turnaround);
     m_useTemplates->setChecked(settings.useTemplates);
     (settings.usFormat ? m_us : m_european)->setChecked(true);
+    m_original = settingsShown();
 }
 
 QWidget *ProjectDetailsScreen::buildLogoPage() {
@@ -176,6 +186,8 @@ void ProjectDetailsScreen::showLogo(const QByteArray &bytes) {
 }
 
 void ProjectDetailsScreen::changeLogo() {
+    if (sv().viewOnly())
+        return;
     const QString file = ui().choosePicture(sv().datalocation);
     if (file.isEmpty())
         return;
@@ -210,11 +222,24 @@ ProjectDetails::Settings ProjectDetailsScreen::settingsShown() const {
 }
 
 void ProjectDetailsScreen::save() {
-    const auto outcome =
-        ProjectDetails::saveSettings(context().project(), sv(), m_projectNo, settingsShown());
-    if (outcome != ProjectDetails::SaveOutcome::Saved) {
-        ui().error(ProjectDetails::refusalText(outcome));
+    const ProjectDetails::Settings edited = settingsShown();
+    for (;;) {
+        const ProjectDetails::SettingsSave outcome = ProjectDetails::saveSettings(
+            context().project(), sv(), m_projectNo, m_asRead, m_original, edited);
+        if (outcome.result == ProjectDetails::SaveOutcome::Changed) {
+            // Either way their version is what the next save is checked against.
+            m_asRead = outcome.theirs;
+            if (EditConflict::ask(ui(), EditConflict::Subject::ProjectDetails) ==
+                EditConflict::Choice::KeepMine)
+                continue;
+            showSettings(m_asRead);
+            return;
+        }
+        if (outcome.result != ProjectDetails::SaveOutcome::Saved) {
+            ui().error(ProjectDetails::refusalText(outcome.result));
+            return;
+        }
+        accept();
         return;
     }
-    accept();
 }

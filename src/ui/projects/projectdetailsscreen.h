@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class FieldEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -16,7 +17,7 @@ class QTabWidget;
 
 // EDITPROJ: the details of a project: title, report logo, working days of the week, backup
 // warning, default response days, use of document templates and date format. Its argument is
-// the number of the project.
+// the number of the project. A user with view-only rights cannot save or change the logo.
 class ProjectDetailsScreen : public ScreenBase {
     Q_OBJECT
 public:
@@ -33,11 +34,17 @@ private:
     void showLogo(const QByteArray &bytes);
     void changeLogo();
     void save();
+    // Shows settings in the boxes; what they show then is the edit's starting point.
+    void showSettings(const ProjectDetails::Settings &settings);
     ProjectDetails::Settings settingsShown() const;
 
     QString m_projectNo;
+    // The settings as they were read when editing began (or as another user stored them since),
+    // and as the boxes first showed them.
+    ProjectDetails::Settings m_asRead;
+    ProjectDetails::Settings m_original;
     QLineEdit *m_numberBox;
-    QLineEdit *m_title;
+    FieldEdit *m_title;
     QTabWidget *m_pages;
     QLabel *m_logo;
     QPushButton *m_changeLogo;

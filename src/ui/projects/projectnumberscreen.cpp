@@ -5,7 +5,6 @@
 #include "core/projects/projectnumberchange.h"
 #include "storage/record.h"
 #include "ui/framework/buttons.h"
-#include "ui/widgets/uppercasevalidator.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,10 +19,9 @@ ProjectNumberScreen::ProjectNumberScreen(AppContext &context)
     addHeading(tr("Change Project Number"));
 
     auto *form = new QFormLayout;
-    m_number = new QLineEdit(sv().project.trimmed(), this);
+    m_number = new FieldEdit(numberWidth, FieldEdit::LetterCase::Upper, this);
     m_number->setObjectName(QStringLiteral("newProjectNo"));
-    m_number->setMaxLength(numberWidth);
-    m_number->setValidator(new UpperCaseValidator(m_number));
+    m_number->setValue(sv().project.trimmed());
     form->addRow(tr("New Project Number"), m_number);
     m_dataFolder = new QLineEdit(sv().datalocation, this);
     m_dataFolder->setObjectName(QStringLiteral("dataPath"));
@@ -43,7 +41,7 @@ ProjectNumberScreen::ProjectNumberScreen(AppContext &context)
 }
 
 void ProjectNumberScreen::change() {
-    const QString number = padded(m_number->text(), numberWidth);
+    const QString number = m_number->value();
     switch (check(sv(), number)) {
     case Refusal::SameNumber:
         ui().error(tr("Current and New Project Numbers are the same!"));
@@ -101,6 +99,12 @@ void ProjectNumberScreen::change() {
         case MoveOutcome::InUse:
         case MoveOutcome::RenameFailed:
             warn(tr("System Problem"), manually);
+            break;
+        case MoveOutcome::FolderNotWritable:
+            warn(tr("Problem"), context().refusalText(AppContext::Refusal::FolderNotWritable,
+                                                      tr("Unable to change Data Location")) +
+                                    tr("\n\nIf you need to do this you will have to do it "
+                                       "manually."));
             break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,14 +14,14 @@ class ProjectNumberScreen : public ScreenBase {
 public:
     explicit ProjectNumberScreen(AppContext &context);
 
-    QLineEdit *numberBox() const { return m_number; }
+    FieldEdit *numberBox() const { return m_number; }
     QLineEdit *dataFolderBox() const { return m_dataFolder; }
     QPushButton *changeButton() const { return m_change; }
 
 private:
     void change();
 
-    QLineEdit *m_number;
+    FieldEdit *m_number;
     QLineEdit *m_dataFolder;
     QPushButton *m_change;
 };

@@ -1,11 +1,11 @@
 #include "ui/projects/projectselectionscreen.h"
 
-#include "base/text.h"
 #include "core/app/appcontext.h"
 #include "core/projects/projectdetails.h"
 #include "core/projects/projectloader.h"
 #include "ui/framework/boxwidth.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,35 +13,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-// Turns typed (and pasted) characters into upper case; text put in by the screen stays as it is.
-void typeUpperCase(QLineEdit *box) {
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        const QString upper = upperCase(text);
-        if (upper == text)
-            return;
-        const int cursor = box->cursorPosition();
-        box->setText(upper);
-        box->setCursorPosition(cursor);
-    });
-}
-} // namespace
-
 ProjectSelectionScreen::ProjectSelectionScreen(AppContext &context)
     : ScreenBase(context, QStringLiteral("MENUPROJ"), QStringLiteral("Select Project")) {
     addHeading(tr("Project Selection Menu"));
 
     auto *form = new QFormLayout;
-    m_number = new QLineEdit(this);
+    // Typed (and pasted) characters turn into upper case; text put in by the screen stays as it is.
+    m_number = new FieldEdit(ProjectDetails::numberWidth, FieldEdit::LetterCase::Upper, this);
     m_number->setObjectName(QStringLiteral("projectNo"));
-    m_number->setMaxLength(ProjectDetails::numberWidth);
-    typeUpperCase(m_number);
     m_number->setFixedWidth(boxWidth(m_number, ProjectDetails::numberWidth, u'W'));
     form->addRow(tr("Project No."), m_number);
-    m_title = new QLineEdit(this);
+    m_title = new FieldEdit(ProjectDetails::titleWidth, FieldEdit::LetterCase::Upper, this);
     m_title->setObjectName(QStringLiteral("projectTitle"));
-    m_title->setMaxLength(ProjectDetails::titleWidth);
-    typeUpperCase(m_title);
     m_title->setMinimumWidth(m_title->fontMetrics().averageCharWidth() * 60);
     form->addRow(tr("Title"), m_title);
     body()->addLayout(form);
@@ -80,8 +63,8 @@ void ProjectSelectionScreen::activated() {
     }
     if (!m_current && !projects.isEmpty())
         m_current = projects.first();
-    m_number->setText(currentNumber());
-    m_title->setText(m_current ? m_current->trimmed(QStringLiteral("PROJTITLE")) : QString());
+    m_number->setValue(currentNumber());
+    m_title->setValue(m_current ? m_current->text(QStringLiteral("PROJTITLE")) : QString());
     if (currentNumber().isEmpty())
         showEntry();
     else
@@ -105,13 +88,14 @@ void ProjectSelectionScreen::showSelection() {
 void ProjectSelectionScreen::showEntry() {
     setMessage(QStringLiteral(
         "Complete Project No. & Title - Then Click on 'Save Project Details' to Save."));
-    m_number->setText(ProjectDetails::proposedNumber(sv().datalocation));
+    m_number->setValue(ProjectDetails::proposedNumber(sv().datalocation));
     if (m_title->text().isEmpty() && !sv().projtitle.isEmpty())
-        m_title->setText(sv().projtitle);
+        m_title->setValue(sv().projtitle);
     m_number->setEnabled(true);
     m_title->setEnabled(true);
     m_save->show();
-    m_save->setEnabled(true);
+    // A user with view-only rights cannot make the project record.
+    m_save->setEnabled(!sv().viewOnly());
     m_edit->hide();
     m_select->hide();
     m_number->setFocus();
@@ -119,7 +103,7 @@ void ProjectSelectionScreen::showEntry() {
 
 void ProjectSelectionScreen::cleanNumberBox() {
     if (m_number->isEnabled())
-        m_number->setText(ProjectDetails::cleanNumber(m_number->text()));
+        m_number->setValue(ProjectDetails::cleanNumber(m_number->text()));
 }
 
 void ProjectSelectionScreen::saveProject() {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class QLineEdit;
+class FieldEdit;
 class QPushButton;
 
 // MENUPROJ: on a database without a project it takes the number and title and creates the
@@ -28,8 +28,8 @@ private:
     void selectProject();
     QString currentNumber() const;
 
-    QLineEdit *m_number;
-    QLineEdit *m_title;
+    FieldEdit *m_number;
+    FieldEdit *m_title;
     QPushButton *m_save;
     QPushButton *m_edit;
     QPushButton *m_select;

@@ -19,6 +19,8 @@ StructureUpgradeScreen::StructureUpgradeScreen(AppContext &context)
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("textBox"));
     m_text->setReadOnly(true);
+    // The report of the check has no caption of its own: it is read under the screen's.
+    m_text->setAccessibleName(windowTitle());
     m_text->setMinimumSize(420, 160);
     body()->addWidget(m_text, 1);
 
@@ -108,6 +110,14 @@ void StructureUpgradeScreen::upgrade() {
         ui().message({QStringLiteral("Problem"),
                       QStringLiteral("Cannot Update - the Project is in use by another User"),
                       Ui::Buttons::Ok, Ui::Icon::Warning, Ui::Answer::Ok});
+        ui().endProgram();
+        return;
+    case BuildLock::Result::FolderNotWritable:
+        lock.abandon();
+        ui().message({QStringLiteral("Error"),
+                      context().refusalText(AppContext::Refusal::FolderNotWritable,
+                                            QStringLiteral("Unable to Lock System")),
+                      Ui::Buttons::Ok, Ui::Icon::None, Ui::Answer::Ok});
         ui().endProgram();
     }
 

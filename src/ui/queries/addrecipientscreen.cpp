@@ -48,6 +48,9 @@ AddRecipientScreen::AddRecipientScreen(AppContext &context, const QString &scree
 
     m_present = new QPlainTextEdit(this);
     m_present->setObjectName(QStringLiteral("recipientList"));
+    // The list has no caption: it is read under the label of the recipients it lists.
+    m_present->setAccessibleName(label.trimmed());
+    m_present->setAccessibleDescription(QStringLiteral("Recipients already on the sheet"));
     m_present->setReadOnly(true);
     m_present->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_present->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
@@ -96,6 +99,9 @@ void AddRecipientScreen::saveAndContinue() {
     case Outcome::Added:
         break;
     }
+    // The box is emptied for the next recipient, so that what is typed next is not added to
+    // the reference just saved or refused.
+    m_recipient->setCurrentReference(QString());
     showList();
     m_recipient->setFocus();
 }

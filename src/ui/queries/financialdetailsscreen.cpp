@@ -2,8 +2,10 @@
 
 #include "base/amounts.h"
 #include "core/app/appcontext.h"
+#include "core/editing/editconflict.h"
 #include "storage/record.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 #include "ui/widgets/referenceboxes.h"
 
 #include <QGridLayout>
@@ -140,13 +142,13 @@ void FinancialDetailsScreen::load() {
     m_labels = FinancialDetails::labels(db, m_key.type);
     for (auto it = m_amounts.begin(); it != m_amounts.end(); ++it) {
         const QString label = m_labels.value(it.key());
-        m_amountLabels[it.key()]->setText(label);
+        m_amountLabels[it.key()]->setText(Captions::literal(label));
         m_amountLabels[it.key()]->setVisible(!label.isEmpty());
         it.value()->setVisible(!label.isEmpty());
         it.value()->setReadOnly(m_viewOnly);
     }
     const QString impactLabel = m_labels.value(FinancialDetails::impactField);
-    m_impactLabel->setText(impactLabel);
+    m_impactLabel->setText(Captions::literal(impactLabel));
     m_impactLabel->setVisible(!impactLabel.isEmpty());
     m_impact->setVisible(!impactLabel.isEmpty());
     m_impact->setReadOnly(m_viewOnly);
@@ -165,6 +167,8 @@ void FinancialDetailsScreen::load() {
     m_costStatus->setCurrentReference(m_loaded.costStatus);
     m_impact->setPlainText(toBox(m_loaded.impact));
     m_impact->document()->setModified(false);
+    m_asRead = m_loaded;
+    m_original = shownDetails();
 
     m_save->setVisible(!m_viewOnly && m_found);
     // Without the impact text the screen is shortened to the two groups and the buttons.
@@ -219,27 +223,63 @@ QString FinancialDetailsScreen::impactText() const {
     return text;
 }
 
-void FinancialDetailsScreen::save() {
-    if (m_viewOnly || !m_found)
-        return;
+FinancialDetails::Details FinancialDetailsScreen::shownDetails() const {
     FinancialDetails::Details details = m_loaded;
-    if (!readAmounts(details))
-        return;
+    for (const QString &field : FinancialDetails::amountFields()) {
+        if (m_labels.value(field).isEmpty())
+            continue;
+        const Amounts::Parsed parsed = parseAmount(m_amounts[field]->text().trimmed());
+        if (parsed.ok())
+            details.amounts[field] = parsed.units;
+    }
+    takeChoices(details);
+    return details;
+}
+
+void FinancialDetailsScreen::takeChoices(FinancialDetails::Details &details) const {
     details.valueStatus = m_valueStatus->currentReference();
     details.costStatus = m_costStatus->currentReference();
+    if (!m_labels.value(FinancialDetails::impactField).isEmpty())
+        details.impact = impactText();
+}
+
+QStringList FinancialDetailsScreen::shownFields() const {
     QStringList fields;
     for (const QString &field : FinancialDetails::amountFields())
         if (!m_labels.value(field).isEmpty())
             fields << field;
     fields << FinancialDetails::valueStatusField << FinancialDetails::costStatusField;
-    if (!m_labels.value(FinancialDetails::impactField).isEmpty()) {
-        details.impact = impactText();
+    if (!m_labels.value(FinancialDetails::impactField).isEmpty())
         fields << FinancialDetails::impactField;
-    }
-    if (!FinancialDetails::save(context().project(), m_key, details, fields)) {
-        ui().error(tr("This Query Sheet No Longer Exists - Nothing Was Stored"));
-        reject();
+    return fields;
+}
+
+void FinancialDetailsScreen::save() {
+    if (m_viewOnly || !m_found)
         return;
+    FinancialDetails::Details edited = m_loaded;
+    if (!readAmounts(edited))
+        return;
+    takeChoices(edited);
+    for (;;) {
+        const FinancialDetails::SaveOutcome outcome = FinancialDetails::save(
+            context().project(), m_key, m_asRead, m_original, edited, shownFields());
+        switch (outcome.result) {
+        case FinancialDetails::SaveResult::Saved:
+            accept();
+            return;
+        case FinancialDetails::SaveResult::Gone:
+            ui().error(tr("This Query Sheet No Longer Exists - Nothing Was Stored"));
+            reject();
+            return;
+        case FinancialDetails::SaveResult::Changed:
+            // Either way their version is what the next save is checked against.
+            m_asRead = *outcome.theirs;
+            if (EditConflict::ask(ui(), EditConflict::Subject::FinancialDetails) ==
+                EditConflict::Choice::KeepMine)
+                continue;
+            load();
+            return;
+        }
     }
-    accept();
 }

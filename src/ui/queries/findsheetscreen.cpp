@@ -4,6 +4,7 @@
 #include "core/queries/querynumbering.h"
 #include "core/queries/sheetfinder.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/referenceboxes.h"
 
 #include <QFocusEvent>
@@ -28,9 +29,8 @@ FindSheetScreen::FindSheetScreen(AppContext &context, const QuerySheets::SheetKe
     m_originator = makeOriginatorBox(this, db);
     m_originator->setCurrentReference(sv().srcmadeby);
 
-    m_number = new QLineEdit(this);
+    m_number = new FieldEdit(QueryNumbering::numberDigits, FieldEdit::LetterCase::AsTyped, this);
     m_number->setObjectName(QStringLiteral("numberBox"));
-    m_number->setMaxLength(QueryNumbering::numberDigits);
     m_number->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 ]{0,5}")), m_number));
 
@@ -69,7 +69,7 @@ bool FindSheetScreen::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FindSheetScreen::numberLeft() {
-    m_number->setText(SheetFinder::rewriteNumber(m_number->text()));
+    m_number->setValue(SheetFinder::rewriteNumber(m_number->text()));
 }
 
 void FindSheetScreen::find() {

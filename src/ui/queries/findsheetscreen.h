@@ -3,7 +3,7 @@
 #include "core/queries/querysheets.h"
 #include "ui/framework/screenbase.h"
 
-class QLineEdit;
+class FieldEdit;
 class QPushButton;
 class ReferenceComboBox;
 
@@ -33,6 +33,6 @@ private:
     bool m_found = false;
     ReferenceComboBox *m_type;
     ReferenceComboBox *m_originator;
-    QLineEdit *m_number;
+    FieldEdit *m_number;
     QPushButton *m_find;
 };

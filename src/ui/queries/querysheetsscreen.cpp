@@ -2,14 +2,16 @@
 
 #include "core/app/appcontext.h"
 #include "core/calendar/workingcalendar.h"
+#include "core/editing/editconflict.h"
 #include "core/queries/querynumbering.h"
 #include "core/queries/recipients.h"
 #include "core/queries/sheetlistmodel.h"
 #include "core/queries/sheetsave.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
-#include "storage/memotext.h"
+#include "ui/framework/accessiblenames.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 #include "ui/framework/screenregistry.h"
 #include "ui/printing/sheetprintflow.h"
 #include "ui/queries/addrecipientscreen.h"
@@ -17,6 +19,7 @@
 #include "ui/queries/findsheetscreen.h"
 #include "ui/queries/raisequeryscreen.h"
 #include "ui/widgets/datefield.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/recordgrid.h"
 
 #include <QFontDatabase>
@@ -85,6 +88,7 @@ QWidget *QuerySheetsScreen::buildList() {
 
     m_list = new QTableView(box);
     m_list->setObjectName(QStringLiteral("sheetList"));
+    m_list->setAccessibleName(QStringLiteral("Query & Response Sheets"));
     m_list->setModel(m_model);
     m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -203,9 +207,9 @@ QWidget *QuerySheetsScreen::buildDetail() {
 
     m_mcinoLabel = new QLabel(QueryTypes::designCaption(QStringLiteral("MCINO")), box);
     m_mcinoLabel->setObjectName(QStringLiteral("mcinoLabel"));
-    m_mcino = new QLineEdit(box);
+    m_mcino = new FieldEdit(fieldWidthOf(QStringLiteral("POPTQ"), QStringLiteral("MCINO")),
+                            FieldEdit::LetterCase::AsTyped, box);
     m_mcino->setObjectName(QStringLiteral("mcinoField"));
-    m_mcino->setMaxLength(15);
     grid->addWidget(m_mcinoLabel, 3, 0);
     grid->addWidget(m_mcino, 3, 1);
     grid->setColumnStretch(2, 1);
@@ -265,7 +269,7 @@ QWidget *QuerySheetsScreen::buildPages() {
             buttons->addWidget(b);
         recipients->addLayout(buttons);
         layout->addLayout(recipients, 2);
-        m_pages->addTab(page, QueryTypes::designCaption(p.textField));
+        m_pages->addTab(page, Captions::literal(QueryTypes::designCaption(p.textField)));
 
         connect(p.add, &QPushButton::clicked, this, [this, i] { addRecipient(i); });
         connect(p.remove, &QPushButton::clicked, this, [this, i] { deleteRecipient(i); });
@@ -280,7 +284,8 @@ void QuerySheetsScreen::buildCommands() {
     auto *row = new QHBoxLayout;
     m_addSheet =
         makeButton(this, QStringLiteral("&Add New Sheet"), QStringLiteral("addSheetButton"));
-    m_edit = makeButton(this, QStringLiteral("&Edit"), QStringLiteral("editButton"));
+    // Alt+E opens the Edit menu, as on every screen.
+    m_edit = makeButton(this, QStringLiteral("Ed&it"), QStringLiteral("editButton"));
     m_delete = makeButton(this, QStringLiteral("&Delete"), QStringLiteral("deleteButton"));
     m_save = makeButton(this, QStringLiteral("&Save"), QStringLiteral("saveButton"));
     m_abandon = makeButton(this, QStringLiteral("&Abandon"), QStringLiteral("abandonButton"));
@@ -407,8 +412,9 @@ void QuerySheetsScreen::clearDetail() {
     m_jumpType->setText(
         QStringLiteral("Jump to Last [%1] for [%2]")
             .arg(QString(QuerySheets::typeWidth, u' '), QString(QuerySheets::madebyWidth, u' ')));
-    m_jumpOriginator->setText(QStringLiteral("Jump to Last %1 for [%2]")
-                                  .arg(sv().tq_code, QString(QuerySheets::madebyWidth, u' ')));
+    m_jumpOriginator->setText(
+        Captions::literal(QStringLiteral("Jump to Last %1 for [%2]")
+                              .arg(sv().tq_code, QString(QuerySheets::madebyWidth, u' '))));
     applyLabels();
 }
 
@@ -432,16 +438,12 @@ void QuerySheetsScreen::showCurrent() {
     }
     m_originator->setText(m_current.madeby);
     m_number->setText(m_current.queryno);
-    for (DateBox &d : m_dates)
-        d.box->setDate(sheet->date(d.field));
-    m_mcino->setText(sheet->text(QStringLiteral("MCINO")));
-    for (Page &p : m_page)
-        p.text->setPlainText(QuerySheets::textForEditor(uncodeText(sheet->text(p.textField))));
+    showEditedFields(*sheet);
 
-    m_jumpType->setText(
-        QStringLiteral("Jump to Last [%1] for [%2]").arg(m_current.type, m_current.madeby));
-    m_jumpOriginator->setText(
-        QStringLiteral("Jump to Last %1 for [%2]").arg(sv().tq_code, m_current.madeby));
+    m_jumpType->setText(Captions::literal(
+        QStringLiteral("Jump to Last [%1] for [%2]").arg(m_current.type, m_current.madeby)));
+    m_jumpOriginator->setText(Captions::literal(
+        QStringLiteral("Jump to Last %1 for [%2]").arg(sv().tq_code, m_current.madeby)));
 
     m_lists->fill(Recipients::forSheet(db, m_current));
     showRecipients();
@@ -449,11 +451,21 @@ void QuerySheetsScreen::showCurrent() {
     m_type = QueryTypes::lookup(db, m_current.type);
     m_typeDesc->setText(m_type.text(QStringLiteral("DESC")));
     applyLabels();
-    const int days =
-        SheetSave::responseDays(context().calendar(), sheet->date(QStringLiteral("DATERECD")),
-                                sheet->date(QStringLiteral("RETNDATE")));
-    m_daysFigure->setText(QString::number(days) + QLatin1Char('\n') + QStringLiteral("Days"));
     updateControls();
+}
+
+void QuerySheetsScreen::showEditedFields(const Record &sheet) {
+    m_shownSheet = sheet;
+    const SheetSave::Edits shown = SheetSave::editsOf(sheet);
+    const QDate dates[] = {shown.daterecd, shown.issudate, shown.retndate, shown.retedate,
+                           shown.returndate};
+    for (size_t i = 0; i < m_dates.size(); ++i)
+        m_dates[i].box->setDate(dates[i]);
+    m_mcino->setValue(shown.mcino);
+    m_page[0].text->setPlainText(shown.details);
+    m_page[1].text->setPlainText(shown.further);
+    const int days = SheetSave::responseDays(context().calendar(), shown.daterecd, shown.retndate);
+    m_daysFigure->setText(QString::number(days) + QLatin1Char('\n') + QStringLiteral("Days"));
 }
 
 void QuerySheetsScreen::applyLabels() {
@@ -482,8 +494,8 @@ void QuerySheetsScreen::applyLabels() {
     for (int i = 0; i < 2; ++i) {
         Page &p = m_page[i];
         const QString text = caption(p.textField);
-        if (m_pages->tabText(i) != text)
-            m_pages->setTabText(i, text);
+        if (m_pages->tabText(i) != Captions::literal(text))
+            m_pages->setTabText(i, Captions::literal(text));
         m_pages->setTabEnabled(i, !text.isEmpty());
         const QString label = own ? recipientsCaption() : trimmedLabel(m_type, p.labelField);
         p.label->setText(label);
@@ -500,6 +512,8 @@ void QuerySheetsScreen::applyLabels() {
             }
         }
     }
+    // The fields are read under the labels of the sheet's type.
+    AccessibleNames::nameFields(this);
 }
 
 void QuerySheetsScreen::updateControls() {
@@ -610,17 +624,19 @@ void QuerySheetsScreen::editRecipientComments(int page) {
     const Record *selected = selectedRecipient(page);
     if (!selected)
         return;
-    const Record recipient = *selected;
     const int row = m_page[page].grid->currentRow();
-    const bool readOnly = !fullRights();
-    CommentsScreen screen(context(), Recipients::plainComments(recipient), readOnly);
-    runChild(screen);
-    if (!readOnly) {
-        const QString text = screen.comments();
-        const QString stored = recipient.text(QStringLiteral("COMMENTS"));
-        if ((text.isEmpty() ? QString() : encodeText(text)) != stored)
-            Recipients::setComments(context().project(), listOf(page), recipient, text);
+    // The comments are edited as they are stored now.
+    const Record shown = *selected;
+    const std::optional<Record> recipient = Recipients::read(context().project(), shown);
+    if (!recipient) {
+        listOf(page).remove(shown);
+        showRecipients(page);
+        ui().error(QStringLiteral("This recipient has been deleted by another user"));
+        return;
     }
+    listOf(page).put(*recipient);
+    CommentsScreen screen(context(), *recipient, listOf(page), !fullRights());
+    runChild(screen);
     showRecipients(page);
     RecordGrid *grid = m_page[page].grid;
     if (row < grid->rowCount())
@@ -702,6 +718,16 @@ void QuerySheetsScreen::edit() {
 void QuerySheetsScreen::enterEditMode() {
     if (!hasSheet())
         return;
+    // What is edited is the sheet as it is stored now, not as it was when it was first shown.
+    const QuerySheets::SheetKey key = m_current;
+    refreshList();
+    showCurrent();
+    if (m_current != key) {
+        ui().error(QStringLiteral("This sheet has been deleted by another user"));
+        return;
+    }
+    m_editStart = m_shownSheet;
+    m_original = typedEdits();
     m_editing = true;
     updateControls();
     // The first date when the type shows it, else the first field the type shows.
@@ -744,7 +770,7 @@ SheetSave::Edits QuerySheetsScreen::typedEdits() const {
     edits.retndate = m_dates[2].box->date();
     edits.retedate = m_dates[3].box->date();
     edits.returndate = m_dates[4].box->date();
-    edits.mcino = m_mcino->text();
+    edits.mcino = m_mcino->value();
     edits.details = m_page[0].text->toPlainText();
     edits.further = m_page[1].text->toPlainText();
     return edits;
@@ -772,10 +798,24 @@ void QuerySheetsScreen::save() {
         !ui().ask(QStringLiteral("Save"),
                   QStringLiteral("Save No. of days back to %1").arg(m_current.madeby)))
         companyDays.reset();
-    const SheetSave::Outcome outcome = SheetSave::save(db, m_current, edits, companyDays);
-    if (!outcome.saved()) {
-        ui().error(outcome.problem);
-        return;
+    for (;;) {
+        const SheetSave::Outcome outcome =
+            SheetSave::save(db, m_current, m_editStart, m_original, edits, companyDays);
+        if (outcome.result == SheetSave::Outcome::Result::Changed) {
+            // Either way their version is what the next save is checked against.
+            m_editStart = *outcome.theirs;
+            if (EditConflict::ask(ui(), EditConflict::Subject::Sheet) ==
+                EditConflict::Choice::KeepMine)
+                continue;
+            showEditedFields(m_editStart);
+            m_original = typedEdits();
+            return;
+        }
+        if (!outcome.saved()) {
+            ui().error(outcome.problem);
+            return;
+        }
+        break;
     }
 
     m_editing = false;

@@ -9,6 +9,7 @@
 class DateField;
 class QHBoxLayout;
 class QLabel;
+class FieldEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -77,6 +78,8 @@ private:
     // Fills the detail area, the captions and both recipient lists from the stored sheet.
     void showCurrent();
     void clearDetail();
+    // Fills the fields that edit mode changes (and the response days) from a stored sheet.
+    void showEditedFields(const Record &sheet);
     void applyLabels();
     void showRecipients();
     void showRecipients(int page);
@@ -100,6 +103,11 @@ private:
     QTableView *m_list;
     QuerySheets::SheetKey m_current;
     Record m_type;
+    // The sheet as the detail area last showed it; while editing, the sheet as it was stored when
+    // editing began (or the other user's version chosen since) and the edits as first shown.
+    Record m_shownSheet;
+    Record m_editStart;
+    SheetSave::Edits m_original;
     bool m_editing = false;
     bool m_checkedTypes = false;
     bool m_settingRow = false;
@@ -124,7 +132,7 @@ private:
     QLabel *m_daysArrow;
     QLabel *m_daysFigure;
     QLabel *m_mcinoLabel;
-    QLineEdit *m_mcino;
+    FieldEdit *m_mcino;
 
     QTabWidget *m_pages;
     struct Page {

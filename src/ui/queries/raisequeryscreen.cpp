@@ -6,8 +6,8 @@
 #include "storage/record.h"
 #include "ui/framework/boxwidth.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/referenceboxes.h"
-#include "ui/widgets/uppercasevalidator.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -33,18 +33,15 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     m_originator = makeOriginatorBox(this, db);
     m_originator->setCurrentReference(sv().madeby);
 
-    m_prefix = new QLineEdit(this);
+    m_prefix = new FieldEdit(QueryNumbering::prefixWidth, FieldEdit::LetterCase::Upper, this);
     m_prefix->setObjectName(QStringLiteral("prefixBox"));
-    m_prefix->setMaxLength(QueryNumbering::prefixWidth);
-    m_prefix->setValidator(new UpperCaseValidator(m_prefix));
-    m_prefix->setText(sv().tqprefix);
+    m_prefix->setValue(sv().tqprefix);
 
-    m_number = new QLineEdit(this);
+    m_number = new FieldEdit(QueryNumbering::numberDigits, FieldEdit::LetterCase::AsTyped, this);
     m_number->setObjectName(QStringLiteral("numberBox"));
-    m_number->setMaxLength(QueryNumbering::numberDigits);
     m_number->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 ]{0,5}")), m_number));
-    m_number->setText(sv().queryno);
+    m_number->setValue(sv().queryno);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Type"), m_type);
@@ -52,6 +49,10 @@ RaiseQueryScreen::RaiseQueryScreen(AppContext &context)
     auto *reference = new QHBoxLayout;
     m_prefix->setFixedWidth(boxWidth(m_prefix, QueryNumbering::prefixWidth, u'W'));
     m_number->setFixedWidth(boxWidth(m_number, QueryNumbering::numberDigits, u'0'));
+    // Both boxes stand under "Ref No.": they are told apart by what each holds.
+    m_prefix->setAccessibleDescription(QStringLiteral("Prefix"));
+    m_number->setAccessibleName(QStringLiteral("Ref No."));
+    m_number->setAccessibleDescription(QStringLiteral("Number"));
     reference->addWidget(m_prefix);
     reference->addWidget(m_number);
     reference->addStretch(1);
@@ -124,8 +125,8 @@ void RaiseQueryScreen::originatorLeft() {
         return;
     }
     Database &db = context().project();
-    m_prefix->setText(QueryNumbering::getTqPrefixByRef(db, originator));
-    m_number->setText(QueryNumbering::nextNumber(db, originator, m_type->currentReference()));
+    m_prefix->setValue(QueryNumbering::getTqPrefixByRef(db, originator));
+    m_number->setValue(QueryNumbering::nextNumber(db, originator, m_type->currentReference()));
     m_ok->setEnabled(true);
 }
 
@@ -134,11 +135,11 @@ void RaiseQueryScreen::prefixLeft() {
     qsizetype start = 0;
     while (start < text.size() && text.at(start) == u' ')
         ++start;
-    m_prefix->setText(padded(text.mid(start), QueryNumbering::prefixWidth));
+    m_prefix->setValue(text.mid(start));
 }
 
 void RaiseQueryScreen::numberLeft() {
-    m_number->setText(QueryNumbering::rewriteNumber(m_number->text()));
+    m_number->setValue(QueryNumbering::rewriteNumber(m_number->text()));
 }
 
 void RaiseQueryScreen::confirm() {
@@ -148,11 +149,11 @@ void RaiseQueryScreen::confirm() {
     QString number = m_number->text();
     if (!number.trimmed().isEmpty())
         number = QueryNumbering::rewriteNumber(number);
-    m_number->setText(number);
+    m_number->setValue(number);
     sv().tqtype = m_type->currentReference();
     sv().madeby = m_originator->currentReference();
     sv().queryno = number.trimmed();
-    sv().tqprefix = m_prefix->text();
+    sv().tqprefix = m_prefix->value();
     if (!sv().tqtype.isEmpty() && !sv().madeby.isEmpty() && !sv().queryno.isEmpty())
         accept();
 }

@@ -2,7 +2,7 @@
 
 #include "ui/framework/screenbase.h"
 
-class QLineEdit;
+class FieldEdit;
 class QPushButton;
 class ReferenceComboBox;
 
@@ -29,7 +29,7 @@ private:
 
     ReferenceComboBox *m_type;
     ReferenceComboBox *m_originator;
-    QLineEdit *m_prefix;
-    QLineEdit *m_number;
+    FieldEdit *m_prefix;
+    FieldEdit *m_number;
     QPushButton *m_ok;
 };

@@ -4,7 +4,7 @@
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
 #include "ui/framework/buttons.h"
-#include "ui/widgets/uppercasevalidator.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -25,19 +25,17 @@ AddQueryTypeScreen::AddQueryTypeScreen(AppContext &context, const QString &code,
                  QStringLiteral("Add Query & Response Sheet Type")) {
     addHeading(windowTitle());
 
-    m_code = new QLineEdit(this);
+    m_code = new FieldEdit(QueryTypes::codeWidth, FieldEdit::LetterCase::Upper, this);
     m_code->setObjectName(QStringLiteral("code"));
-    m_code->setMaxLength(QueryTypes::codeWidth);
-    m_code->setValidator(new UpperCaseValidator(m_code));
-    m_code->setText(withoutTrailingBlanks(upperCase(code)));
+    m_code->setValue(upperCase(code));
     m_code->installEventFilter(this);
     // Enter moves on to the description, as leaving the field does.
     connect(m_code, &QLineEdit::returnPressed, this, [this] { m_description->setFocus(); });
 
-    m_description = new QLineEdit(this);
+    m_description =
+        new FieldEdit(QueryTypes::descriptionWidth, FieldEdit::LetterCase::AsTyped, this);
     m_description->setObjectName(QStringLiteral("description"));
-    m_description->setMaxLength(QueryTypes::descriptionWidth);
-    m_description->setText(withoutTrailingBlanks(description));
+    m_description->setValue(description);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Code"), m_code);
@@ -66,7 +64,7 @@ bool AddQueryTypeScreen::eventFilter(QObject *watched, QEvent *event) {
 
 void AddQueryTypeScreen::codeLeft() {
     if (const std::optional<QString> desc = QueryTypes::defaultDescription(m_code->text()))
-        m_description->setText(*desc);
+        m_description->setValue(*desc);
 }
 
 void AddQueryTypeScreen::save() {

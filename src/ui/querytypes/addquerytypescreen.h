@@ -2,7 +2,7 @@
 
 #include "ui/framework/screenbase.h"
 
-class QLineEdit;
+class FieldEdit;
 class QPushButton;
 
 // ADDTQTYP: adds a query type. The code (forced to upper case) and the description start with
@@ -25,8 +25,8 @@ private:
     void codeLeft();
     void save();
 
-    QLineEdit *m_code;
-    QLineEdit *m_description;
+    FieldEdit *m_code;
+    FieldEdit *m_description;
     QPushButton *m_save;
     QString m_added;
 };

@@ -1,8 +1,10 @@
 #include "ui/querytypes/financiallabelsscreen.h"
 
 #include "core/app/appcontext.h"
+#include "core/editing/editconflict.h"
 #include "core/querytypes/querytypes.h"
 #include "ui/framework/buttons.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QFont>
 #include <QFormLayout>
@@ -22,12 +24,9 @@ FinancialLabelsScreen::FinancialLabelsScreen(AppContext &context, const QString 
     , m_code(QueryTypes::key(code)) {
     addHeading(windowTitle());
 
-    const Record type = QueryTypes::lookup(context.project(), m_code);
     auto addField = [&](QFormLayout *form, const QString &field, const QString &caption) {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new FieldEdit(QueryTypes::labelWidth, FieldEdit::LetterCase::AsTyped, this);
         edit->setObjectName(field);
-        edit->setMaxLength(QueryTypes::labelWidth);
-        edit->setText(type.trimmed(field));
         form->addRow(caption, edit);
         m_labels.insert(field, edit);
     };
@@ -58,12 +57,44 @@ FinancialLabelsScreen::FinancialLabelsScreen(AppContext &context, const QString 
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     body()->addLayout(buttons);
+    showLabels(QueryTypes::lookup(context.project(), m_code));
 }
 
-void FinancialLabelsScreen::save() {
+void FinancialLabelsScreen::showLabels(const Record &type) {
+    m_asRead = Tables::fieldsOf(type, QueryTypes::financialLabelFields());
+    for (auto it = m_labels.begin(); it != m_labels.end(); ++it)
+        it.value()->setValue(type.text(it.key()));
+    m_original = labelsShown();
+}
+
+QMap<QString, QVariant> FinancialLabelsScreen::labelsShown() const {
     QMap<QString, QVariant> fields;
     for (auto it = m_labels.begin(); it != m_labels.end(); ++it)
         fields.insert(it.key(), it.value()->text());
-    QueryTypes::store(context().project(), m_code, fields);
-    accept();
+    return fields;
+}
+
+void FinancialLabelsScreen::save() {
+    const QMap<QString, QVariant> edited = labelsShown();
+    for (;;) {
+        const Tables::GuardedUpdate written =
+            QueryTypes::storeEdit(context().project(), m_code, m_asRead, m_original, edited);
+        switch (written.result) {
+        case Tables::GuardResult::Saved:
+            accept();
+            return;
+        case Tables::GuardResult::Deleted:
+            ui().error(QueryTypes::deletedText());
+            reject();
+            return;
+        case Tables::GuardResult::Changed:
+            // Either way their version is what the next save is checked against.
+            m_asRead = Tables::fieldsOf(*written.current, QueryTypes::financialLabelFields());
+            if (EditConflict::ask(ui(), EditConflict::Subject::FinancialLabels) ==
+                EditConflict::Choice::KeepMine)
+                continue;
+            showLabels(*written.current);
+            return;
+        }
+    }
 }

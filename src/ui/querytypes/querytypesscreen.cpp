@@ -2,12 +2,15 @@
 
 #include "core/app/appcontext.h"
 #include "core/documents/querydocumentflow.h"
+#include "core/editing/editconflict.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 #include "ui/querytypes/addquerytypescreen.h"
 #include "ui/querytypes/financiallabelsscreen.h"
 #include "ui/querytypes/narrativesscreen.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/recordgrid.h"
 
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <tuple>
@@ -51,12 +55,11 @@ QueryTypesScreen::QueryTypesScreen(AppContext &context)
     panel->addWidget(flagsHeading, 0, 2);
     int line = 1;
     for (const QString &field : QueryTypes::sheetLabelFields()) {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new FieldEdit(QueryTypes::labelWidth, FieldEdit::LetterCase::AsTyped, this);
         edit->setObjectName(field);
-        edit->setMaxLength(QueryTypes::labelWidth);
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() *
                               (QueryTypes::labelWidth + 2));
-        auto *label = new QLabel(QueryTypes::designCaption(field), this);
+        auto *label = new QLabel(Captions::literal(QueryTypes::designCaption(field)), this);
         label->setBuddy(edit);
         panel->addWidget(label, line, 0);
         panel->addWidget(edit, line, 1);
@@ -137,8 +140,11 @@ void QueryTypesScreen::closeScreen() {
 
 void QueryTypesScreen::refreshList() {
     QList<RecordGrid::Row> rows;
-    for (const QueryTypes::ListEntry &entry : QueryTypes::list(context().project()))
+    m_listedDescriptions.clear();
+    for (const QueryTypes::ListEntry &entry : QueryTypes::list(context().project())) {
         rows.append({{withoutTrailingBlanks(entry.code), entry.desc}, entry.code});
+        m_listedDescriptions.insert(entry.code, entry.desc);
+    }
     m_list->setRows(rows);
     fillPanel();
 }
@@ -147,14 +153,17 @@ void QueryTypesScreen::fillPanel() {
     // Whatever order the events of a click on another row come in, a label being edited goes to
     // the type it was typed for.
     storePendingLabels();
+    showPanel();
+}
+
+void QueryTypesScreen::showPanel() {
     const QString code = currentCode();
     const bool any = m_list->currentRow() >= 0;
     const Record type = QueryTypes::lookup(context().project(), code);
     m_shownLabels.clear();
     for (auto it = m_labels.begin(); it != m_labels.end(); ++it) {
         const QString text = any ? type.trimmed(it.key()) : QString();
-        it.value()->setText(text);
-        it.value()->setCursorPosition(0);
+        it.value()->setValue(text);
         it.value()->setEnabled(any);
         m_shownLabels.insert(it.key(), text);
     }
@@ -176,13 +185,12 @@ void QueryTypesScreen::fillPanel() {
 }
 
 void QueryTypesScreen::storeLabel(const QString &field) {
-    if (!m_panelFilled)
+    if (!m_panelFilled || m_storing)
         return;
     const QString text = m_labels.value(field)->text();
-    if (text == m_shownLabels.value(field))
-        return;
-    QueryTypes::storeField(context().project(), m_panelCode, field, text);
-    m_shownLabels.insert(field, text);
+    const QString shown = m_shownLabels.value(field);
+    if (text != shown && storeTypeField(m_panelCode, field, shown, text, Refresh::Now))
+        m_shownLabels.insert(field, text);
 }
 
 void QueryTypesScreen::storePendingLabels() {
@@ -191,13 +199,49 @@ void QueryTypesScreen::storePendingLabels() {
 }
 
 void QueryTypesScreen::storeFlag(const QString &field, bool on) {
-    if (m_panelFilled)
-        QueryTypes::storeField(context().project(), m_panelCode, field, on);
+    if (m_panelFilled && !m_storing)
+        storeTypeField(m_panelCode, field, !on, on, Refresh::Now);
 }
 
 void QueryTypesScreen::storeDescription(int row, const QString &text) {
-    QueryTypes::storeField(context().project(), m_list->key(row).toString(), QStringLiteral("DESC"),
-                           text);
+    const QString code = m_list->key(row).toString();
+    // The list is refreshed once the grid has finished with the edited cell.
+    if (storeTypeField(code, QStringLiteral("DESC"), m_listedDescriptions.value(code), text,
+                       Refresh::Later))
+        m_listedDescriptions.insert(code, text);
+}
+
+bool QueryTypesScreen::storeTypeField(const QString &code, const QString &field,
+                                      const QVariant &shown, const QVariant &value,
+                                      Refresh refresh) {
+    // A message takes the focus: the field that loses it must not store again meanwhile.
+    const QScopedValueRollback<bool> storing(m_storing, true);
+    const auto showStored = [this, refresh] {
+        if (refresh == Refresh::Now)
+            refreshList();
+        else
+            QMetaObject::invokeMethod(this, &QueryTypesScreen::refreshList, Qt::QueuedConnection);
+    };
+    QMap<QString, QVariant> asRead{{field, shown}};
+    for (;;) {
+        const Tables::GuardedUpdate written =
+            QueryTypes::storeEdit(context().project(), code, asRead, asRead, {{field, value}});
+        switch (written.result) {
+        case Tables::GuardResult::Saved:
+            return true;
+        case Tables::GuardResult::Deleted:
+            ui().error(QueryTypes::deletedText());
+            showStored();
+            return false;
+        case Tables::GuardResult::Changed:
+            asRead = Tables::fieldsOf(*written.current, {field});
+            if (EditConflict::ask(ui(), EditConflict::Subject::QueryType) ==
+                EditConflict::Choice::KeepMine)
+                continue;
+            showStored();
+            return false;
+        }
+    }
 }
 
 void QueryTypesScreen::addCode() {

@@ -4,9 +4,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 class QCheckBox;
-class QLineEdit;
+class FieldEdit;
 class QPushButton;
 class QVBoxLayout;
 class RecordGrid;
@@ -35,12 +36,20 @@ protected:
 
 private:
     void refreshList();
+    // Stores the label being edited, then shows the current type's labels.
     void fillPanel();
+    void showPanel();
     void storeLabel(const QString &field);
     // Stores the label still being edited, as leaving its field would.
     void storePendingLabels();
     void storeFlag(const QString &field, bool on);
     void storeDescription(int row, const QString &text);
+    enum class Refresh { Now, Later };
+    // Stores one field of a type unless another user changed it since it was shown (`shown`);
+    // the user then sees their version (the list and the panel are refreshed) or stores the value
+    // over it. True when the value was stored.
+    bool storeTypeField(const QString &code, const QString &field, const QVariant &shown,
+                        const QVariant &value, Refresh refresh);
     void addCode();
     void deleteType();
     void openEditor(QDialog &editor);
@@ -50,7 +59,7 @@ private:
     void makeTemplate(bool query);
 
     RecordGrid *m_list;
-    QMap<QString, QLineEdit *> m_labels;
+    QMap<QString, FieldEdit *> m_labels;
     QMap<QString, QCheckBox *> m_flags;
     QPushButton *m_add;
     QPushButton *m_delete;
@@ -63,6 +72,9 @@ private:
     QString m_panelCode;
     bool m_panelFilled = false;
     QMap<QString, QString> m_shownLabels;
+    // The description of each type (by its stored code) as the list last showed it.
+    QMap<QString, QString> m_listedDescriptions;
+    bool m_storing = false;
     bool m_signalled = false;
     QString m_signalledCode;
 };

@@ -7,11 +7,12 @@
 #include "core/querytypes/reporttitles.h"
 #include "ui/calendar/calendarscreen.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 #include "ui/printing/reportoutput.h"
 #include "ui/reports/daterangescreen.h"
 #include "ui/widgets/datefield.h"
+#include "ui/widgets/fieldedit.h"
 #include "ui/widgets/referenceboxes.h"
-#include "ui/widgets/uppercasevalidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -40,11 +41,9 @@ const QStringList rowNames{QStringLiteral("daterecd"), QStringLiteral("issudate"
                            QStringLiteral("retndate"), QStringLiteral("retedate"),
                            QStringLiteral("returndate")};
 
-QLineEdit *upperCaseField(QWidget *parent, const QString &name, int width) {
-    auto *field = new QLineEdit(parent);
+FieldEdit *upperCaseField(QWidget *parent, const QString &name, int width) {
+    auto *field = new FieldEdit(width, FieldEdit::LetterCase::Upper, parent);
     field->setObjectName(name);
-    field->setMaxLength(width);
-    field->setValidator(new UpperCaseValidator(field));
     return field;
 }
 
@@ -115,6 +114,8 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
     actioneeRow->addWidget(m_actionee);
     actioneeRow->addWidget(new QLabel(tr("or"), this));
     actioneeRow->addWidget(m_orActionee);
+    // Read as "or" beside the first box: the description tells what it holds.
+    m_orActionee->setAccessibleDescription(tr("Actionee Contains, a second company"));
     selectionGrid->addLayout(actioneeRow, 0, 1);
     selectionGrid->addWidget(new QLabel(tr("Details of Query Contain"), this), 1, 0);
     selectionGrid->addWidget(m_details, 1, 1);
@@ -139,18 +140,19 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
     auto *columnsLayout = new QVBoxLayout(columnsBox);
     m_columns = new QButtonGroup(this);
     for (int i = 0; i < reportColumnsCount; ++i) {
-        auto *b = new QRadioButton(reportColumnsCaptions().at(i), this);
+        auto *b = new QRadioButton(Captions::literal(reportColumnsCaptions().at(i)), this);
         b->setObjectName(QStringLiteral("columns%1").arg(i + 1));
         m_columns->addButton(b, i);
         columnsLayout->addWidget(b);
     }
     m_columns->button(0)->setChecked(true);
-    m_topLine = new QLineEdit(this);
+    // The top line starts as the type's description and takes as many characters.
+    m_topLine = new FieldEdit(fieldWidthOf(QStringLiteral("POPTQTYP"), QStringLiteral("DESC")),
+                              FieldEdit::LetterCase::AsTyped, this);
     m_topLine->setObjectName(QStringLiteral("topLineField"));
-    m_topLine->setMaxLength(30);
-    m_secondLine = new QLineEdit(this);
+    m_secondLine =
+        new FieldEdit(QueryTypes::reportTitleWidth, FieldEdit::LetterCase::AsTyped, this);
     m_secondLine->setObjectName(QStringLiteral("secondLineField"));
-    m_secondLine->setMaxLength(QueryTypes::reportTitleWidth);
     layoutGrid->addWidget(columnsBox, 0, 0, 1, 2);
     layoutGrid->addWidget(new QLabel(tr("Report Top Line"), this), 1, 0);
     layoutGrid->addWidget(m_topLine, 1, 1);
@@ -203,7 +205,7 @@ QWidget *RegisterReportScreen::buildCriterionPage() {
     auto *layout = new QVBoxLayout(page);
     m_criteria = new QButtonGroup(this);
     for (int i = 0; i < criterionCount; ++i) {
-        auto *b = new QRadioButton(criterionCaptions().at(i), page);
+        auto *b = new QRadioButton(Captions::literal(criterionCaptions().at(i)), page);
         b->setObjectName(QStringLiteral("criterion%1").arg(QChar(u'A' + i)));
         m_criteria->addButton(b, i);
         layout->addWidget(b);
@@ -290,17 +292,19 @@ QDate &RegisterReportScreen::rangeTo(int date) const {
 void RegisterReportScreen::setSecondLineFor(Criterion criterion, bool typeApplied) {
     if (criterion == Criterion::None)
         return;
+    // The title as given: a fallback title may end in a blank of its own.
     m_secondLine->setText(QueryTypes::reportTitle(
         context().project(), m_type->currentReference(), criterionLetter(criterion),
         typeApplied ? QueryTypes::TitleRequest::TypeApplied
                     : QueryTypes::TitleRequest::CriterionChosen));
+    m_secondLine->setCursorPosition(0);
 }
 
 void RegisterReportScreen::applyType() {
     Database &db = context().project();
     const QString code = m_type->currentReference();
     const Record type = QueryTypes::lookup(db, code);
-    m_topLine->setText(type.trimmed(QStringLiteral("DESC")));
+    m_topLine->setValue(type.text(QStringLiteral("DESC")));
     for (int i = 0; i < dateCount; ++i) {
         const QString label = type.trimmed(dateFields().at(i));
         const bool shown = !label.trimmed().isEmpty();
@@ -349,6 +353,10 @@ void RegisterReportScreen::editRange(int date) {
 
 void RegisterReportScreen::updateExcludeBox() {
     const bool any = !m_actionee->text().isEmpty() || !m_orActionee->text().isEmpty();
+    // A disabled box has no say: its tick goes with it, so that the report does not leave out
+    // dealt-with actionees for a choice the user can no longer see or change.
+    if (!any)
+        m_exclude->setChecked(false);
     m_exclude->setEnabled(any);
     m_excludeLabel->setEnabled(any);
 }
@@ -364,7 +372,9 @@ Criteria RegisterReportScreen::criteria() const {
     c.orActionee = m_orActionee->text();
     c.details = withoutTrailingBlanks(m_details->text());
     c.further = withoutTrailingBlanks(m_further->text());
-    c.excludeDealtWith = m_exclude->isChecked();
+    // Only with an actionee to test, also when the field has not been left since it was emptied.
+    c.excludeDealtWith = m_exclude->isChecked() &&
+                         (!m_actionee->text().isEmpty() || !m_orActionee->text().isEmpty());
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "reports/registerselection.h"
 #include "storage/record.h"
 #include "ui/framework/screenbase.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QList>
 #include <array>
@@ -12,7 +13,6 @@ class DateField;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -48,16 +48,16 @@ public:
     QRadioButton *dateOptionButton(int date, RegisterSelection::DateOption option) const;
     RegisterSelection::DateOption dateOption(int date) const;
     QPushButton *rangeButton(int date) const { return m_rows[date].range; }
-    QLineEdit *actioneeField() const { return m_actionee; }
-    QLineEdit *orActioneeField() const { return m_orActionee; }
-    QLineEdit *detailsField() const { return m_details; }
-    QLineEdit *furtherField() const { return m_further; }
+    FieldEdit *actioneeField() const { return m_actionee; }
+    FieldEdit *orActioneeField() const { return m_orActionee; }
+    FieldEdit *detailsField() const { return m_details; }
+    FieldEdit *furtherField() const { return m_further; }
     QCheckBox *excludeBox() const { return m_exclude; }
     QLabel *excludeLabel() const { return m_excludeLabel; }
     QRadioButton *columnsButton(RegisterSelection::ReportColumns columns) const;
     RegisterSelection::ReportColumns reportColumns() const;
-    QLineEdit *topLineField() const { return m_topLine; }
-    QLineEdit *secondLineField() const { return m_secondLine; }
+    FieldEdit *topLineField() const { return m_topLine; }
+    FieldEdit *secondLineField() const { return m_secondLine; }
     QPushButton *previewButton() const { return m_preview; }
     QPushButton *printButton() const { return m_print; }
 
@@ -109,15 +109,15 @@ private:
     QTabWidget *m_pages;
     QButtonGroup *m_criteria;
     std::array<DateRow, RegisterSelection::dateCount> m_rows;
-    QLineEdit *m_actionee;
-    QLineEdit *m_orActionee;
-    QLineEdit *m_details;
-    QLineEdit *m_further;
+    FieldEdit *m_actionee;
+    FieldEdit *m_orActionee;
+    FieldEdit *m_details;
+    FieldEdit *m_further;
     QCheckBox *m_exclude;
     QLabel *m_excludeLabel;
     QButtonGroup *m_columns;
-    QLineEdit *m_topLine;
-    QLineEdit *m_secondLine;
+    FieldEdit *m_topLine;
+    FieldEdit *m_secondLine;
     QPushButton *m_preview;
     QPushButton *m_print;
 

@@ -2,6 +2,7 @@
 
 #include "base/sharedvalues.h"
 #include "ui/framework/buttons.h"
+#include "ui/framework/captions.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,11 +29,11 @@ SheetLayoutScreen::SheetLayoutScreen(AppContext &context, const QVariantList &ar
         QStringLiteral("documentQueryButton"), QStringLiteral("documentInstructionButton")};
     for (int i = 0; i < 4; ++i) {
         const Choice choice = Choice(i + 1);
-        QPushButton *b =
-            makeButton(this,
-                       SheetPrinting::isQueryLayout(choice) ? tr("Query & Response Layout")
-                                                            : tr("Instruction Layout"),
-                       names[i]);
+        QPushButton *b = makeButton(this,
+                                    SheetPrinting::isQueryLayout(choice)
+                                        ? Captions::literal(tr("Query & Response Layout"))
+                                        : tr("Instruction Layout"),
+                                    names[i]);
         b->setMinimumWidth(200);
         connect(b, &QPushButton::clicked, this, [this, choice] { done(int(choice)); });
         m_buttons[i] = b;

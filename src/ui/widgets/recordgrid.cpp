@@ -1,10 +1,13 @@
 #include "ui/widgets/recordgrid.h"
 
+#include "ui/widgets/fieldedit.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -146,12 +149,22 @@ public:
         : QStyledItemDelegate(parent)
         , m_model(model) {}
 
+    // A text cell is edited in a field box of the column's width.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && m_model->maxLength > 0)
-            edit->setMaxLength(m_model->maxLength);
-        return editor;
+        if (index.data(Qt::EditRole).metaType().id() != QMetaType::QString)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *edit = new FieldEdit(m_model->maxLength, FieldEdit::LetterCase::AsTyped, parent);
+        edit->setFrame(
+            parent->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, parent));
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+        if (auto *edit = qobject_cast<FieldEdit *>(editor))
+            edit->setValue(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "ui/widgets/referencecombobox.h"
 
 #include "base/text.h"
-#include "ui/widgets/uppercasevalidator.h"
+#include "ui/widgets/fieldedit.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -37,6 +37,9 @@ void ReferenceComboBox::setEditable(bool editable) {
         return;
     const QString current = currentReference();
     QComboBox::setEditable(editable);
+    // The box types as every field box does.
+    if (editable)
+        QComboBox::setLineEdit(new FieldEdit(m_fieldWidth, FieldEdit::LetterCase::Upper, this));
     applyEditorSettings();
     setCurrentReference(current);
 }
@@ -46,9 +49,8 @@ void ReferenceComboBox::applyEditorSettings() {
     if (!edit)
         return;
     setInsertPolicy(QComboBox::NoInsert);
-    if (!edit->validator())
-        edit->setValidator(new UpperCaseValidator(edit));
-    edit->setMaxLength(m_fieldWidth > 0 ? m_fieldWidth : 32767);
+    if (auto *field = qobject_cast<FieldEdit *>(edit))
+        field->setFieldWidth(m_fieldWidth);
     // Completion would either turn a short reference into a longer one or pop a list up over
     // the screen while typing; the drop-down list is one key away (F4).
     setCompleter(nullptr);
@@ -96,8 +98,10 @@ void ReferenceComboBox::setCurrentReference(const QString &reference) {
     const QString wanted = withoutTrailingBlanks(upperCase(reference));
     const int row = findReference(wanted);
     setCurrentIndex(row);
-    if (isEditable())
+    if (isEditable()) {
         setEditText(wanted);
+        lineEdit()->setCursorPosition(0);
+    }
     m_reported = currentReference();
 }
 

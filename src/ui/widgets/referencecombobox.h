@@ -8,8 +8,9 @@ class QStandardItemModel;
 class QTreeView;
 
 // A drop-down of references: the list shows two columns, the reference (a code) and its name
-// or description; the box shows the reference. Typed text is forced to upper case and limited
-// to the field width. Trailing blanks of padded references are not shown or returned.
+// or description; the box shows the reference. The reference is typed in a FieldEdit, in upper
+// case and at most the field width. Trailing blanks of padded references are not shown or
+// returned.
 class ReferenceComboBox : public QComboBox {
     Q_OBJECT
 public:

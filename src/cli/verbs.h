@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The verbs of the command line. Each takes the words after its name and returns the exit
+// status; a verb that cannot go on throws Cli::Failure.
+namespace Verbs {
+int demo(const QStringList &words);
+int check(const QStringList &words);
+int report(const QStringList &words);
+int backup(const QStringList &words);
+int restore(const QStringList &words);
+int list(const QStringList &words);
+} // namespace Verbs
