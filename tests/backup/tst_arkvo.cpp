@@ -341,7 +341,8 @@ void TestArkvo::failedBackupKeepsOldArchive() {
 
     const Run run = runArkvo({"-a", archive, data}, {}, childSetup);
 #ifdef Q_OS_UNIX
-    if (run.exitCode == noOtherUser)
+    // An ordinary user cannot start arkvo when a folder above it is closed to others (/root).
+    if (run.exitCode == noOtherUser || (childSetup && run.err.startsWith("arkvo did not run")))
         QSKIP("arkvo cannot run as an ordinary user here");
 #endif
     QCOMPARE(run.exitCode, 1);
