@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
@@ -24,10 +23,10 @@ struct Caption {
     bool marks; // whether the widget reads "&" as an access-key mark
 };
 
+// A widget as a failure names it: its object name, else its class.
 QString where(const QWidget *w) {
-    QString path = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                             : w->objectName();
-    return path;
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
 }
 
 bool isRichText(const QLabel *label) {
@@ -110,7 +109,7 @@ bool readsBefore(const QRect &next, const QRect &previous, int tolerance) {
     return sameRow && next.right() + tolerance < previous.left();
 }
 
-// The room a caption needs inside its widget, beyond the widget's own size hint checks.
+// What a label's or button's caption needs beyond the room it has; empty when it fits.
 QString clipped(QWidget *w) {
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->text().isEmpty() || isRichText(label))
@@ -123,8 +122,8 @@ QString clipped(QWidget *w) {
                     .arg(label->height());
             return {};
         }
-        const QSize text = label->fontMetrics().size(
-            Qt::TextShowMnemonic * (label->buddy() != nullptr), label->text());
+        const int flags = label->buddy() ? Qt::TextShowMnemonic : 0;
+        const QSize text = label->fontMetrics().size(flags, label->text());
         if (text.width() > room.width() || text.height() > room.height())
             return QStringLiteral("needs %1x%2, has %3x%4")
                 .arg(text.width())

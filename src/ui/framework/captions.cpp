@@ -1,7 +1,5 @@
 #include "ui/framework/captions.h"
 
-#include <QLabel>
-
 namespace Captions {
 QString literal(const QString &text) {
     QString escaped = text;
@@ -18,10 +16,5 @@ QString plain(const QString &caption) {
         shown += caption.at(i);
     }
     return shown;
-}
-
-void setBuddyLabel(QLabel *label, const QString &text, QWidget *field) {
-    label->setText(literal(text));
-    label->setBuddy(field);
 }
 } // namespace Captions

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-class QLabel;
-class QWidget;
-
 // Captions of buttons, tabs, group boxes, check boxes and buddy labels, which read a single "&"
 // as the mark of the access key (the letter after it is underlined and Alt+letter works it) and
 // show "&&" as one "&".
@@ -14,6 +11,4 @@ namespace Captions {
 QString literal(const QString &text);
 // What a caption shows: its access-key mark removed, "&&" shown as "&".
 QString plain(const QString &caption);
-// A label that names a field: shows `text` as it is and passes the focus to the field.
-void setBuddyLabel(QLabel *label, const QString &text, QWidget *field);
 } // namespace Captions

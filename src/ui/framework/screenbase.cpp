@@ -157,14 +157,18 @@ void ScreenBase::fitIntoScreen() {
     const QScreen *shownOn = screen();
     if (!shownOn)
         return;
-    const QSize frame = frameGeometry().size() - size();
+    QSize frame = frameGeometry().size() - size();
+    // Before the window manager has framed the window its frame is not known: room is left for
+    // a title bar.
+    if (frame.height() <= 0)
+        frame.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
     const QSize room = shownOn->availableGeometry().size() - frame;
     const QSize least = layout()->totalMinimumSize();
     if (least.width() > room.width() || least.height() > room.height()) {
         // The body scrolls in what the display leaves it, with room for its scroll bars.
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        QSize bars(least.height() > room.height() ? bar : 0,
-                   least.width() > room.width() ? bar : 0);
+        const QSize bars(least.height() > room.height() ? bar : 0,
+                         least.width() > room.width() ? bar : 0);
         const QSize cut = (least + bars - room).expandedTo(QSize(0, 0));
         m_area->setMinimumSize(m_area->minimumSizeHint() + bars - cut);
         layout()->activate();
@@ -202,9 +206,9 @@ bool isEnterKey(const QKeyEvent *event) {
 // A button that Enter presses while it has the focus: command buttons and picture buttons. On
 // check boxes, option buttons and other push buttons Enter goes on to the default button.
 QAbstractButton *commandButton(QWidget *widget) {
-    const bool command = qobject_cast<QToolButton *>(widget) ||
-                         (qobject_cast<QPushButton *>(widget) &&
-                          widget->property(commandButtonProperty).toBool());
+    const bool command =
+        qobject_cast<QToolButton *>(widget) ||
+        (qobject_cast<QPushButton *>(widget) && widget->property(commandButtonProperty).toBool());
     auto *button = command ? qobject_cast<QAbstractButton *>(widget) : nullptr;
     return button && !button->isCheckable() ? button : nullptr;
 }
