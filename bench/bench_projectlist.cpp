@@ -1,12 +1,12 @@
 // Start-up to the project list: PICKDATA over a workstation list of 500 projects, from the
 // screen's construction (opening and tidying the list, loading the rows) to its first paint.
-#include "ui/projects/pickdatascreen.h"
-#include "core/projects/workstationlist.h"
-#include "core/app/appcontext.h"
 #include "base/sharedvalues.h"
 #include "base/ui.h"
-#include "ui/widgets/recordgrid.h"
+#include "core/app/appcontext.h"
+#include "core/projects/workstationlist.h"
 #include "ui/framework/screenregistry.h"
+#include "ui/projects/pickdatascreen.h"
+#include "ui/widgets/recordgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -151,7 +151,7 @@ int list(const QStringList &words) {
     const QString formatName = command.parser.value(QStringLiteral("format")).trimmed().toLower();
     if (!formatName.isEmpty() && formatName != u"tsv" && formatName != u"json")
         Cli::refuse(QStringLiteral("--format: '%1' is neither tsv nor json")
-                            .arg(command.parser.value(QStringLiteral("format"))));
+                        .arg(command.parser.value(QStringLiteral("format"))));
     const Format format = formatName == u"json" ? Format::Json : Format::Tsv;
 
     CliSession session;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reportwriter/paginatedreport.h"
 #include "reports/reportlayout.h"
 #include "reports/reportlayoutregistry.h"
+#include "reportwriter/paginatedreport.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/record.h"
 #include "core/queries/querysheets.h"
+#include "storage/record.h"
 
 #include <QList>
 #include <QString>

@@ -5,12 +5,12 @@
 // keeps their number in the system parameter "0"/"ZZ" of the same transaction, so that any
 // consistent copy of the database holds exactly as many as it says. After its first commit it
 // prints "writing".
+#include "base/filelocks.h"
 #include "storage/projectdatabase.h"
 #include "storage/record.h"
 #include "storage/schema.h"
-#include "storage/tables.h"
-#include "base/filelocks.h"
 #include "storage/systemparameters.h"
+#include "storage/tables.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -14,12 +14,12 @@
 //                                          adds PREFIX0001 to PREFIX{COUNT} in an order shuffled
 //                                          by SEED (0: in order) and prints "REF added|exists" in
 //                                          reference order
+#include "base/filelocks.h"
+#include "core/app/appcontext.h"
 #include "core/companies/companies.h"
 #include "core/companies/referencechange.h"
-#include "storage/projectdatabase.h"
 #include "scriptedui.h"
-#include "core/app/appcontext.h"
-#include "base/filelocks.h"
+#include "storage/projectdatabase.h"
 
 #include <QCoreApplication>
 

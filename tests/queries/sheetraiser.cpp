@@ -3,10 +3,10 @@
 //   sheetraiser FOLDER GOFILE recipient MADEBY TYPE NUMBER LEVEL NAMEREF
 // It opens the project database, waits until GOFILE exists, makes the change and prints
 // "created" or "exists".
-#include "storage/projectdatabase.h"
 #include "core/queries/querysheets.h"
 #include "core/queries/recipients.h"
 #include "core/queries/recipientworklist.h"
+#include "storage/projectdatabase.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
+#include "core/queries/querystatus.h"
 #include "storage/memotext.h"
 #include "storage/schema.h"
 #include "storage/tables.h"
-#include "core/queries/querystatus.h"
 #include "workplace.h"
 
 #include <QTest>

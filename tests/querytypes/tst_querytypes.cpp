@@ -1,9 +1,9 @@
-#include "storage/projectdatabase.h"
-#include "storage/schema.h"
-#include "storage/tables.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/reporttitles.h"
 #include "core/querytypes/typedefaults.h"
+#include "storage/projectdatabase.h"
+#include "storage/schema.h"
+#include "storage/tables.h"
 #include "workplace.h"
 
 #include <QTest>

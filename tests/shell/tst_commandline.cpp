@@ -1,5 +1,5 @@
-#include "core/app/commandline.h"
 #include "base/sharedvalues.h"
+#include "core/app/commandline.h"
 
 #include <QDir>
 #include <QTest>

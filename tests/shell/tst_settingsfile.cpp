@@ -1,8 +1,8 @@
-#include "scriptedui.h"
 #include "base/pathprocs.h"
 #include "base/platformpaths.h"
 #include "base/settingsfile.h"
 #include "base/sharedvalues.h"
+#include "scriptedui.h"
 
 #include <QBuffer>
 #include <QDir>

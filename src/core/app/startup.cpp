@@ -1,11 +1,11 @@
 #include "core/app/startup.h"
 
-#include "core/app/commandline.h"
 #include "base/filelocks.h"
 #include "base/platformpaths.h"
 #include "base/settingsfile.h"
 #include "base/sharedvalues.h"
 #include "base/ui.h"
+#include "core/app/commandline.h"
 
 namespace Startup {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/documents/querydocument.h"
-#include "core/queries/querysheets.h"
 #include "core/documents/querytemplate.h"
+#include "core/queries/querysheets.h"
 
 #include <QString>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "core/exchange/projectdefaults.h"
 
+#include "base/ignorefailures.h"
+#include "base/pathprocs.h"
 #include "storage/freetable.h"
 #include "storage/schema.h"
 #include "storage/tables.h"
-#include "base/ignorefailures.h"
-#include "base/pathprocs.h"
 
 #include <QDir>
 #include <QFileInfo>

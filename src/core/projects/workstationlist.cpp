@@ -1,10 +1,10 @@
 #include "core/projects/workstationlist.h"
 
+#include "base/errors.h"
+#include "base/pathprocs.h"
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
 #include "storage/tables.h"
-#include "base/errors.h"
-#include "base/pathprocs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/queries/sheetfinder.h"
 
-#include "storage/record.h"
 #include "core/queries/querynumbering.h"
+#include "storage/record.h"
 
 namespace SheetFinder {
 

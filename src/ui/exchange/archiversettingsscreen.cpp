@@ -1,7 +1,7 @@
 #include "ui/exchange/archiversettingsscreen.h"
 
-#include "core/app/appcontext.h"
 #include "base/settingsfile.h"
+#include "core/app/appcontext.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "ui/exchange/importdatascreen.h"
 
-#include "core/exchange/importdata.h"
 #include "base/ui.h"
+#include "core/exchange/importdata.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
