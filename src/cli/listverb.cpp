@@ -12,6 +12,8 @@
 #include "storage/memotext.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -87,35 +89,6 @@ QString tsvText(const QString &text) {
         }
     }
     return out;
-}
-
-QString jsonText(const QString &text) {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
 }
 
 // Standard output in large writes.
@@ -206,21 +179,19 @@ int list(const QStringList &words) {
             out.add(line + QLatin1Char('\n'));
             return true;
         }
-        QString object = first ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
-        first = false;
+        QJsonObject object;
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (i > 0)
-                object += QStringLiteral(", ");
-            object += jsonText(fields.at(i)) + QStringLiteral(": ");
             const bool isDate = i >= 4 && i <= 8;
             if (isDate && texts.at(i).isEmpty())
-                object += QStringLiteral("null");
+                object.insert(fields.at(i), QJsonValue::Null);
             else if (fields.at(i) == u"dealt_with")
-                object += texts.at(i);
+                object.insert(fields.at(i), dealt);
             else
-                object += jsonText(texts.at(i));
+                object.insert(fields.at(i), texts.at(i));
         }
-        out.add(object + QLatin1Char('}'));
+        out.add(QLatin1String(first ? "\n  " : ",\n  "));
+        out.add(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        first = false;
         return true;
     };
     RegisterSelection::forEachSelected(
