@@ -1,24 +1,30 @@
 #!/bin/sh
-# Times the archiver arkvo against Info-ZIP on the same data folder, in the same run:
-#   arkvo -a ARCHIVE FOLDER      against  zip -r ARCHIVE FOLDER   (zip's default level)
+# Times the archiver arkvo against Info-ZIP and pigz on the same data folder, in the same run,
+# with hyperfine (RUNS runs each, default 5, after one warm-up run; the mean counts):
+#   arkvo -a ARCHIVE FOLDER      against  zip -r -6 ARCHIVE FOLDER
+#                                and      tar -cf - FOLDER | pigz -6 -p N   (N = THREADS)
 #   arkvo -e -p ARCHIVE FOLDER   against  unzip ARCHIVE -d FOLDER
-# The data folder holds a project database of about DB_MB megabytes (default 200) with
-# register-like rows, and DOCS documents (default 1000): RTF sheets and templates that compress
-# well, and PDF attachments that do not. Each command runs RUNS times (default 3), interleaved;
-# the best time of each counts. The goal: arkvo within 1.3 times Info-ZIP both ways.
+# arkvo runs on THREADS threads (default: every processor, `nproc`). The data folder holds a
+# project database of about DB_MB megabytes (default 200) with register-like rows, and DOCS
+# documents (default 1000): RTF sheets and templates that compress well, and PDF attachments
+# that do not. The goals: arkvo -a at most 1.5 times tar | pigz, its archive within 2% of zip's
+# size, arkvo -e -p at most unzip's time. The archive is also checked: unzip -t, python3 -m
+# zipfile -t, the same bytes from a second run and from a run on one thread, and the
+# extracted database the same as the original.
 #
 # usage: bench/arkvo_vs_zip.sh BIN_FOLDER [WORK_FOLDER]
 #   BIN_FOLDER   the build's bin folder holding arkvo
 #   WORK_FOLDER  where the data and the archives go (default: a new temporary folder, removed
 #                afterwards); a data folder already there is used again
-# Needs zip, unzip and python3 (for making the data).
+# Needs hyperfine, zip, unzip, tar, pigz and python3 (for making the data).
 set -eu
 
 bin=${1:?usage: $0 BIN_FOLDER [WORK_FOLDER]}
 arkvo=$bin/arkvo
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 db_mb=${DB_MB:-200}
 docs=${DOCS:-1000}
+threads=${THREADS:-$(nproc)}
 if [ $# -ge 2 ]; then
     work=$2
     keep=1
@@ -26,10 +32,13 @@ else
     work=$(mktemp -d)
     keep=0
 fi
-for tool in "$arkvo" zip unzip python3; do
+for tool in "$arkvo" hyperfine zip unzip tar pigz python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
+cleanup() { [ "$keep" -eq 1 ] || rm -rf "$work"; }
+trap cleanup EXIT
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 data=$work/data
 
 if [ ! -f "$data/Tollivant.DBC" ]; then
@@ -104,38 +113,56 @@ fi
 sizes=$(du -sm "$data" | cut -f1)
 dbsize=$(du -m "$data/Tollivant.DBC" | cut -f1)
 files=$(find "$data" -type f | wc -l)
-echo "data folder: $sizes MB, database $dbsize MB, $files files"
+echo "data folder: $sizes MB, database $dbsize MB, $files files; $threads threads"
 
-now() { date +%s.%N; }
-# seconds COMMAND...: runs the command and prints the seconds it took.
-seconds() {
-    start=$(now)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+export ARKVO_THREADS=$threads
+# time_of NAME PREPARE COMMAND: hyperfine's mean and standard deviation in seconds for COMMAND,
+# with PREPARE before each run. Each run starts after `sync`, with no writes of the run before
+# still on their way to the disc (arkvo waits for its archive to reach the disc; the others not).
+time_of() {
+    hyperfine --style basic --warmup 1 --runs "$runs" --prepare "$2 && sync" \
+        --export-json "$work/$1.json" "$3" >"$work/$1.log" 2>&1 || {
+        echo "failed: $3" >&2
+        cat "$work/$1.log" >&2
+        exit 1
+    }
+    python3 -c 'import json, sys
+r = json.load(open(sys.argv[1]))["results"][0]
+print("%.3f %.3f" % (r["mean"], r["stddev"]))' "$work/$1.json"
 }
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+mean() { echo "$1" | cut -d' ' -f1; }
+show() { printf '%-34s %s s (+- %s)\n' "$1" "$(mean "$2")" "$(echo "$2" | cut -d' ' -f2)"; }
 
-zip_a= ; arkvo_a= ; unzip_e= ; arkvo_e=
-i=0
-while [ $i -lt "$runs" ]; do
-    i=$((i + 1))
-    rm -f "$work/info.zip" "$work/arkvo.zip"
-    rm -rf "$work/out-unzip" "$work/out-arkvo"
-    sync
-    t=$(cd "$work" && seconds zip -r -q info.zip data); zip_a=$(best "$zip_a" "$t")
-    sync
-    t=$(seconds "$arkvo" -a "$work/arkvo.zip" "$data"); arkvo_a=$(best "$arkvo_a" "$t")
-    sync
-    t=$(seconds unzip -q "$work/info.zip" -d "$work/out-unzip"); unzip_e=$(best "$unzip_e" "$t")
-    sync
-    t=$(seconds "$arkvo" -e -p "$work/arkvo.zip" "$work/out-arkvo"); arkvo_e=$(best "$arkvo_e" "$t")
-    echo "run $i: zip -r $zip_a s, arkvo -a $arkvo_a s, unzip $unzip_e s, arkvo -e -p $arkvo_e s (best so far)"
-done
-cmp "$data/Tollivant.DBC" "$work/out-arkvo/Tollivant.DBC"
-echo "archives: zip $(du -m "$work/info.zip" | cut -f1) MB, arkvo $(du -m "$work/arkvo.zip" | cut -f1) MB"
-awk -v za="$zip_a" -v aa="$arkvo_a" -v ue="$unzip_e" -v ae="$arkvo_e" 'BEGIN {
-    printf "arkvo -a    / zip -r : %.3f s / %.3f s = %.2f (goal <= 1.30)\n", aa, za, aa / za
-    printf "arkvo -e -p / unzip  : %.3f s / %.3f s = %.2f (goal <= 1.30)\n", ae, ue, ae / ue
+cd "$work"
+sync
+arkvo_a=$(time_of arkvo-a "rm -f arkvo.zip" "'$arkvo' -a arkvo.zip data")
+show "arkvo -a ($threads threads)" "$arkvo_a"
+zip_a=$(time_of zip-a "rm -f info.zip" "zip -r -6 -q info.zip data")
+show "zip -r -6" "$zip_a"
+pigz_a=$(time_of pigz-a "rm -f data.tar.gz" "tar -cf - data | pigz -6 -p $threads >data.tar.gz")
+show "tar -cf - | pigz -6 -p $threads" "$pigz_a"
+arkvo_e=$(time_of arkvo-e "rm -rf out-arkvo" "'$arkvo' -e -p arkvo.zip out-arkvo")
+show "arkvo -e -p" "$arkvo_e"
+unzip_e=$(time_of unzip-e "rm -rf out-unzip" "unzip -q info.zip -d out-unzip")
+show "unzip" "$unzip_e"
+
+# The archive itself: accepted by other readers, the same bytes again and on one thread.
+unzip -tq arkvo.zip >/dev/null || { echo "unzip -t refuses the archive" >&2; exit 1; }
+python3 -m zipfile -t arkvo.zip >/dev/null || { echo "python3 zipfile refuses it" >&2; exit 1; }
+cmp "$data/Tollivant.DBC" out-arkvo/Tollivant.DBC
+"$arkvo" -a again.zip data >/dev/null
+ARKVO_THREADS=1 "$arkvo" -a one-thread.zip data >/dev/null
+cmp arkvo.zip again.zip && cmp arkvo.zip one-thread.zip && echo "reproducible: the same bytes" \
+    "from a second run and from a run on one thread"
+
+bytes() { wc -c <"$1" | tr -d ' '; }
+awk -v aa="$(mean "$arkvo_a")" -v za="$(mean "$zip_a")" -v pa="$(mean "$pigz_a")" \
+    -v ae="$(mean "$arkvo_e")" -v ue="$(mean "$unzip_e")" -v n="$threads" \
+    -v as="$(bytes arkvo.zip)" -v zs="$(bytes info.zip)" -v ps="$(bytes data.tar.gz)" 'BEGIN {
+    printf "archives: arkvo %d bytes, zip %d bytes, tar.gz %d bytes\n", as, zs, ps
+    printf "arkvo -a    / tar|pigz -p %d : %.3f s / %.3f s = %.2f (goal <= 1.50)\n",
+        n, aa, pa, aa / pa
+    printf "arkvo -a    / zip -r -6     : %.3f s / %.3f s = %.2f\n", aa, za, aa / za
+    printf "arkvo size  / zip -6 size   : %.4f (goal <= 1.02)\n", as / zs
+    printf "arkvo -e -p / unzip         : %.3f s / %.3f s = %.2f (goal <= 1.00)\n", ae, ue, ae / ue
 }'
-[ "$keep" -eq 1 ] || rm -rf "$work"

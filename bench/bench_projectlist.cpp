@@ -1,6 +1,10 @@
 // Start-up to the project list: PICKDATA over a workstation list of 500 projects, from the
 // screen's construction (opening and tidying the list, loading the rows) to its first paint.
+// Each start-up is a new process (this program started again with --start-up-once), so every
+// iteration measures one: the time from main to the list's first paint that the new process
+// reports, and the whole process's wall time beside it.
 #include "base/sharedvalues.h"
+#include "base/silentui.h"
 #include "base/ui.h"
 #include "core/app/appcontext.h"
 #include "core/projects/workstationlist.h"
@@ -10,30 +14,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
-// Nothing is asked in these runs.
-class SilentUi : public Ui {
-public:
-    Answer message(const Message &m) override { return m.defaultAnswer; }
-    int runScreen(QObject *) override { return 0; }
-    int openScreen(const QString &, const QVariantList &) override { return 0; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseSaveFile(const QString &, const QString &, const QString &) override {
-        return {};
-    }
-    QString choosePicture(const QString &) override { return {}; }
-    QString choosePrinter(const QString &) override { return {}; }
-    bool openWithDesktop(const QString &) override { return false; }
-    int runScript(const QString &) override { return 0; }
-    [[noreturn]] void endProgram() override { throw ProgramEnd{}; }
-    bool programEnded() const override { return false; }
-};
 
 struct Workstation {
     QTemporaryDir dir;
@@ -64,12 +53,40 @@ int showList(Workstation &ws) {
     return rows;
 }
 
-double firstStartMs = 0;
+const char *const startUpOnceOption = "--start-up-once";
+
+// One start-up in a new process; its time from main to the first paint, or -1 on failure.
+double startUpInNewProcess(double &processMs) {
+    QElapsedTimer wall;
+    wall.start();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(startUpOnceOption)});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return -1;
+    processMs = double(wall.nsecsElapsed()) / 1e6;
+    bool ok = false;
+    const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
 
 void startUpToProjectList(benchmark::State &state) {
-    for (auto _ : state)
-        state.SetIterationTime(firstStartMs / 1000.0);
-    state.counters["ms_from_main"] = firstStartMs;
+    std::vector<double> processTimes;
+    for (auto _ : state) {
+        double processMs = 0;
+        const double ms = startUpInNewProcess(processMs);
+        if (ms < 0) {
+            state.SkipWithError("the start-up process failed");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        processTimes.push_back(processMs);
+    }
+    double sum = 0;
+    for (const double ms : processTimes)
+        sum += ms;
+    if (!processTimes.empty())
+        state.counters["process_ms"] = sum / double(processTimes.size());
 }
 
 void projectListFirstPaint(benchmark::State &state) {
@@ -79,28 +96,34 @@ void projectListFirstPaint(benchmark::State &state) {
 }
 } // namespace
 
-BENCHMARK(startUpToProjectList)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(startUpToProjectList)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(projectListFirstPaint)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The start-up measured in a process of its own: prints the milliseconds from main to the
+// list's first paint, leaving out making the workstation list beforehand.
+int startUpOnce(QElapsedTimer &sinceMain, int argc, char **argv) {
+    QApplication app(argc, argv);
+    registerAllScreens();
+    QElapsedTimer setup;
+    setup.start();
+    auto ws = std::make_unique<Workstation>(500);
+    const qint64 setupNs = setup.nsecsElapsed();
+    benchmark::DoNotOptimize(showList(*ws));
+    std::printf("%.3f\n", double(sinceMain.nsecsElapsed() - setupNs) / 1e6);
+    return 0;
+}
 
 int main(int argc, char **argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && qstrcmp(argv[1], startUpOnceOption) == 0)
+        return startUpOnce(sinceMain, argc, argv);
     QApplication app(argc, argv);
     registerAllScreens();
-    {
-        // The list is made beforehand: what is timed is the program's own work from main to
-        // the list's first paint.
-        static Workstation *ws = nullptr;
-        QElapsedTimer setup;
-        setup.start();
-        ws = new Workstation(500);
-        const qint64 setupMs = setup.elapsed();
-        showList(*ws);
-        firstStartMs = double(sinceMain.elapsed() - setupMs);
-        delete ws;
-    }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

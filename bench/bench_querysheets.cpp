@@ -1,6 +1,7 @@
 // The query sheet register over a synthetic register of 100,000 sheets, 300,000 recipients and
 // 2,000 companies: opening TQSHEETS, moving to another sheet, the next-number proposal, and the
 // memory of the process with TQSHEETS open.
+#include "benchsession.h"
 #include "core/app/appcontext.h"
 #include "core/projects/demoregister.h"
 #include "core/queries/querynumbering.h"
@@ -44,16 +45,9 @@ Register &theRegister() {
 }
 
 // A run of the program on the register: shared values, the Ui and the context.
-struct Session {
-    Session() {
-        sv.datalocation = theRegister().folder;
-        sv.inhibitdays = QStringLiteral("SAT,SUN,");
-        context = std::make_unique<AppContext>(sv, ui);
-        ui.setContext(context.get());
-    }
-    SharedValues sv;
-    QtUi ui;
-    std::unique_ptr<AppContext> context;
+struct Session : BenchSession {
+    Session()
+        : BenchSession(theRegister().folder) {}
 };
 
 double statusKilobytes(const char *field) {

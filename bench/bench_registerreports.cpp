@@ -1,7 +1,12 @@
-// The register reports over synthetic registers: compiling "Outstanding & Overdue" for one type
-// of a 100,000-sheet register with an actionee and a details-text criterion, measured against
-// one hand-written SQL query that gives the same sheets; and a 10,000-sheet register report
-// shown in the preview (up to its first page on the screen) and written as a PDF file.
+// The register reports over made-up registers, each figure printed with its ratio to the
+// reference measured in the same run or to its goal:
+// - reading the rows of a simple register report (every sheet of the type, into the compact
+//   work table) at 100,000 and 1,000,000 sheets, against SELECT * over the same sheets in key
+//   order reading every column ("ratio"; goal: at most 2);
+// - a 10,000-sheet register whose sheets have long details and further-action texts shown in
+//   the preview up to its first page ("goal_ratio": the time over 1 s) and written as a PDF file
+//   page by page ("goal_ratio": the time over 3 s), against the same PDF written from pages held
+//   whole ("ratio").
 #include "base/sharedvalues.h"
 #include "core/projects/demoregister.h"
 #include "reports/registerselection.h"
@@ -18,6 +23,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace RegisterSelection;
@@ -26,8 +32,19 @@ namespace {
 
 const QDate asAt(2023, 1, 2);
 
+// A paragraph added to every sheet's details and further action: a register with long texts.
+const QString longText = QStringLiteral(
+    " The contractor notes that the drawings issued for construction do not agree with the "
+    "structural engineer's calculations at the junction of the transfer beam and the core wall, "
+    "and asks which of the two governs. Until an answer is given the reinforcement of the level "
+    "three slab cannot be fixed, the formwork stays in place and the pour planned for the end of "
+    "the month will move; the programme allows two weeks for the answer before the critical path "
+    "is affected. Please confirm the bar sizes, the lap lengths and the position of the "
+    "construction joint, and whether the openings for the services shown on the mechanical "
+    "drawings may be formed as drawn or need trimming bars of their own.");
+
 struct Register {
-    explicit Register(int sheets, int types) {
+    explicit Register(int sheets, int types, bool longTexts = false) {
         folder = dir.path() + QLatin1Char('/');
         DemoRegister reg;
         reg.sheets = sheets;
@@ -36,19 +53,27 @@ struct Register {
         reg.until = QDate(2023, 6, 30);
         reg.build(folder);
         db = ProjectDatabase::open(folder);
+        if (longTexts) {
+            db->execute(QStringLiteral("UPDATE POPTQ SET DETAILS = DETAILS || ?, "
+                                       "FURTHER = FURTHER || ?"),
+                        {longText, longText});
+        }
     }
     QTemporaryDir dir;
     QString folder;
     std::unique_ptr<Database> db;
 };
 
-Register &largeRegister() {
-    static Register r(100000, 4);
-    return r;
+Register &oneTypeRegister(int sheets) {
+    static std::map<int, std::unique_ptr<Register>> registers;
+    std::unique_ptr<Register> &r = registers[sheets];
+    if (!r)
+        r = std::make_unique<Register>(sheets, 1);
+    return *r;
 }
 
 Register &reportRegister() {
-    static Register r(10000, 1);
+    static Register r(10000, 1, true);
     return r;
 }
 
@@ -67,62 +92,71 @@ Criteria outstandingCriteria() {
     return c;
 }
 
-QStringList keysOf(const QList<Record> &records) {
-    QStringList keys;
-    for (const Record &r : records) {
-        keys << r.text(QStringLiteral("MADEBY")) + r.text(QStringLiteral("TYPE")) +
-                    r.text(QStringLiteral("QUERYNO"));
-    }
-    return keys;
+Criteria allRecords() {
+    Criteria c = outstandingCriteria();
+    c.dates = {};
+    c.actionee.clear();
+    c.orActionee.clear();
+    c.details.clear();
+    return c;
 }
 
-// The same selection written by hand as one query.
-QStringList handWrittenQuery(Database &db, const Criteria &c) {
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT q.MADEBY, q.TYPE, q.QUERYNO FROM POPTQ q "
-        "WHERE q.TYPE = ?1 AND (q.RETEDATE = '' OR q.RETEDATE > ?2) "
-        "AND instr(upper(q.DETAILS), ?3) > 0 "
-        "AND EXISTS (SELECT 1 FROM POPTQACT a WHERE a.TYPE = q.TYPE AND a.MADEBY = q.MADEBY "
-        "AND a.QUERYNO = q.QUERYNO AND a.LEVEL = 'A' AND a.NAMEREF IN (?4, ?5)) "
-        "ORDER BY q.MADEBY, q.TYPE, q.QUERYNO"));
-    st.bindAll({padded(c.type, 3), dateToStorage(c.asAt), c.details, padded(c.actionee, 8),
-                padded(c.orActionee, 8)});
-    QStringList keys;
-    while (st.step())
-        keys << st.text(0) + st.text(1) + st.text(2);
-    return keys;
-}
-
-void selectOutstandingAndOverdue(benchmark::State &state) {
-    Database &db = *largeRegister().db;
-    const Criteria c = outstandingCriteria();
-    const QStringList expected = handWrittenQuery(db, c);
-    if (expected.isEmpty() || keysOf(selectSheets(db, c).records) != expected) {
-        state.SkipWithError("the selection and the query do not agree");
-        return;
-    }
-    double selectSeconds = 0;
+// Reading the rows of a simple register report of every sheet, against SELECT * in key order.
+void readRows(benchmark::State &state) {
+    Database &db = *oneTypeRegister(int(state.range(0))).db;
+    const Criteria c = allRecords();
+    const QStringList fields = printedFields(ReportColumns::SimpleNonFinancial);
+    Statement all = db.prepare(
+        QStringLiteral("SELECT * FROM POPTQ WHERE TYPE = ? ORDER BY MADEBY, TYPE, QUERYNO"));
+    const auto selectAll = [&] {
+        all.reset();
+        all.bind(1, padded(c.type, 3));
+        const int columns = all.columnCount();
+        qint64 rows = 0;
+        qint64 read = 0;
+        while (all.step()) {
+            for (int i = 0; i < columns; ++i)
+                read += all.text(i).size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(read);
+        return rows;
+    };
+    double rowsSeconds = 0;
     double querySeconds = 0;
+    qint64 count = 0;
+    qsizetype bytes = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const Result result =
-            selectSheets(db, c, [](const QString &, const QString &) { return true; });
-        const double selected = timer.nsecsElapsed() / 1e9;
-        benchmark::DoNotOptimize(result.records.size());
+        const std::shared_ptr<SheetRows> rows =
+            selectRows(db, c, fields, [](const QString &, const QString &) { return true; });
+        const double r = timer.nsecsElapsed() / 1e9;
         timer.restart();
-        const QStringList keys = handWrittenQuery(db, c);
-        const double queried = timer.nsecsElapsed() / 1e9;
-        benchmark::DoNotOptimize(keys.size());
-        state.SetIterationTime(selected);
-        selectSeconds += selected;
-        querySeconds += queried;
+        const qint64 queried = selectAll();
+        const double q = timer.nsecsElapsed() / 1e9;
+        if (rows->size() != queried) {
+            state.SkipWithError("the rows and the query do not agree");
+            return;
+        }
+        count = queried;
+        bytes = rows->memoryUsed();
+        state.SetIterationTime(r);
+        rowsSeconds += r;
+        querySeconds += q;
     }
-    state.counters["sheets"] = double(expected.size());
+    state.counters["sheets"] = double(count);
+    state.counters["rows_MB"] = double(bytes) / (1024.0 * 1024.0);
     state.counters["query_ms"] = 1000 * querySeconds / double(state.iterations());
-    state.counters["ratio"] = selectSeconds / querySeconds;
+    state.counters["ratio"] = rowsSeconds / querySeconds;
 }
-BENCHMARK(selectOutstandingAndOverdue)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(readRows)
+    ->ArgName("sheets")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The register report's input as PRNTQSHT hands it over: every sheet of the type, As at the date.
 struct ReportInput {
@@ -132,12 +166,10 @@ struct ReportInput {
         sv.project = QStringLiteral("P100");
         context.values = &sv;
         context.database = r.db.get();
-        Criteria c = outstandingCriteria();
-        c.dates = {};
-        c.actionee.clear();
-        c.orActionee.clear();
-        c.details.clear();
-        context.records = selectSheets(*r.db, c).records;
+        const Criteria c = allRecords();
+        context.sheets = selectRows(*r.db, c,
+                                    printedFields(full ? ReportColumns::FullNonFinancial
+                                                       : ReportColumns::SimpleNonFinancial));
         context.parameters.type = c.type;
         context.parameters.topLine = QStringLiteral("Technical Query Register");
         context.parameters.secondLine = QStringLiteral("All Records Selected");
@@ -150,28 +182,34 @@ struct ReportInput {
 // From the work table to the preview window showing its first page.
 void previewFirstPage(benchmark::State &state) {
     ReportInput input(state.range(0) != 0);
-    if (input.context.records.size() != 10000) {
+    if (input.context.sheets->size() != 10000) {
         state.SkipWithError("register not as built");
         return;
     }
     QtUi ui;
     int pages = 0;
+    double total = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         const ReportJob job = ReportJob::named(QStringLiteral("PRNQSHT"), input.context);
         ReportPreviewScreen preview(ui, job, QString());
         preview.show();
         QCoreApplication::processEvents();
         pages = preview.findChild<QPrintPreviewWidget *>()->pageCount();
-        state.PauseTiming();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
         preview.hide();
-        state.ResumeTiming();
     }
     state.counters["pages"] = pages;
+    state.counters["goal_ratio"] = total / double(state.iterations()) / 1.0;
 }
 BENCHMARK(previewFirstPage)
     ->ArgName("full")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -193,23 +231,45 @@ BENCHMARK(paginateRegister)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// From the work table to the whole report written as a PDF file.
+// From the work table to the whole report written as a PDF file page by page, against the same
+// file written from the pages held whole.
 void writePdf(benchmark::State &state) {
     ReportInput input(state.range(0) != 0);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("register.pdf"));
+    const QString held = dir.filePath(QStringLiteral("held.pdf"));
     int pages = 0;
+    double streamSeconds = 0;
+    double heldSeconds = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         const ReportJob job = ReportJob::named(QStringLiteral("PRNQSHT"), input.context);
-        const PaginatedReport report = job.paginate();
-        pages = report.pageCount();
-        if (!ReportPainter::writePdf(report, path))
+        if (!job.writePdf(path, nullptr, &pages))
             state.SkipWithError("the PDF file could not be written");
+        const double s = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const ReportJob again = ReportJob::named(QStringLiteral("PRNQSHT"), input.context);
+        if (!ReportPainter::writePdf(again.paginate(), held))
+            state.SkipWithError("the PDF file could not be written");
+        const double h = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        streamSeconds += s;
+        heldSeconds += h;
     }
     state.counters["pages"] = pages;
     state.counters["pdf_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    state.counters["held_ms"] = 1000 * heldSeconds / double(state.iterations());
+    state.counters["ratio"] = streamSeconds / heldSeconds;
+    state.counters["goal_ratio"] = streamSeconds / double(state.iterations()) / 3.0;
 }
-BENCHMARK(writePdf)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(writePdf)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

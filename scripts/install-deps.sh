@@ -5,7 +5,7 @@ packages="cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libsqli
 libbenchmark-dev clang-format fonts-liberation2
 poppler-utils fonts-dejavu-core time xvfb xauth xdotool dbus-x11 at-spi2-core python3-pyatspi
 qt6-charts-dev libxlsxwriter-dev libcurl4-openssl-dev libsecret-1-dev libical-dev libpq-dev
-postgresql unzip"
+postgresql unzip zlib1g-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

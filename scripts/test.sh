@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs what is missing, builds and runs the whole test suite offscreen. Arguments are passed
-# on to CTest.
+# Installs what is missing, builds and runs the whole test suite offscreen, then runs the tests
+# that touch storage once more on a throwaway PostgreSQL server. Arguments are passed on to CTest.
 #   scripts/test.sh --sanitize [ctest arguments]
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own
 # (build-sanitize/, or $TOLLIVANT_SANITIZE_DIR) and runs the suite there; any fault they find
 # ends the test that met it. Leak reports are off unless ASAN_OPTIONS asks for them: Qt keeps
 # some of its own objects until the process ends.
 set -e
+flags=""
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TOLLIVANT_JOBS:-$(nproc)}
 "$here/scripts/install-deps.sh"
@@ -24,3 +25,6 @@ else
 fi
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"
+if [ -z "$flags" ] && [ -z "${TOLLIVANT_SKIP_SERVER_TESTS:-}" ]; then
+    TOLLIVANT_BUILD_DIR=$build sh "$here/scripts/test-postgres.sh" -j "$jobs" "$@"
+fi

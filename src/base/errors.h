@@ -46,3 +46,12 @@ class FieldOverflowError : public TollivantError {
 public:
     using TollivantError::TollivantError;
 };
+
+// The connection to the database server of a project went away (the server stopped, the network
+// dropped, the session was ended). Nothing of the step that failed was written; what the user
+// typed stays on screen to be saved again, and the next step connects anew. Shown as a refusal,
+// never as a failure that ends the program.
+class ConnectionLostError : public TollivantError {
+public:
+    using TollivantError::TollivantError;
+};

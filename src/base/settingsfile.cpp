@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int lineCount = 13;
+constexpr int lineCount = 16;
 constexpr int maxLineLength = 255;
 // Enough bytes for 255 characters of any encoding; the rest of a longer line is skipped.
 constexpr qsizetype maxLineBytes = maxLineLength * 4;
@@ -103,6 +103,9 @@ bool readIniFile(SharedValues &values, Ui &ui, const QStringList &installedPrint
     values.smtpprog = line(11);
     values.smtpserver = line(12);
     values.smtpname = line(13);
+    values.smtpport = line(14);
+    values.smtpsecurity = line(15);
+    values.smtpuser = line(16);
     return true;
 }
 
@@ -121,6 +124,9 @@ QStringList settingsLines(const SharedValues &values) {
         values.smtpprog,
         values.smtpserver,
         values.smtpname,
+        values.smtpport,
+        values.smtpsecurity,
+        values.smtpuser,
     };
     QStringList result;
     for (const QString &l : lines)

@@ -7,7 +7,7 @@ class QIODevice;
 struct SharedValues;
 class Ui;
 
-// The installation's settings file {inifile} (Tollivant.INI in the program folder): thirteen
+// The installation's settings file {inifile} (Tollivant.INI in the program folder): sixteen
 // lines of plain text, UTF-8 without byte-order mark, separated by CR LF, no break after the last.
 // Reading accepts CR LF, a lone LF and a lone CR as line breaks, takes each line up to its break
 // and at most 255 characters, and decodes a line that is not valid UTF-8 as Latin-1 (files written
@@ -20,9 +20,15 @@ class Ui;
 //    4  printername      11  smtpprog
 //    5  graph_path       12  smtpserver
 //    6  lastlocation     13  smtpname
-//    7  base_path
+//    7  base_path        14  smtpport
+//                        15  smtpsecurity
+//                        16  smtpuser
+//
+// Lines 14 to 16 came with the sending of reminders: a file of thirteen lines reads as before,
+// with those mail settings empty, and a program that knows only thirteen lines reads the first
+// thirteen of a longer file.
 
-// The lines of the settings file as read from a device (at most thirteen; a line that is not
+// The lines of the settings file as read from a device (at most sixteen; a line that is not
 // there is missing from the list).
 QStringList readSettingsLines(QIODevice &device);
 
@@ -35,7 +41,7 @@ QStringList readSettingsLines(QIODevice &device);
 // the file was read.
 bool readIniFile(SharedValues &values, Ui &ui, const QStringList &installedPrinters);
 
-// The thirteen lines as UPDATE_INIFILE writes them. A line break inside a value becomes a blank,
+// The sixteen lines as UPDATE_INIFILE writes them. A line break inside a value becomes a blank,
 // so that no value can shift the lines after it.
 QStringList settingsLines(const SharedValues &values);
 

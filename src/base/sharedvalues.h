@@ -8,7 +8,7 @@
 // read. Folder values end with the platform's separator.
 struct SharedValues {
     QString systemname = QStringLiteral("Tollivant");
-    QString version = QStringLiteral("1.02      ");
+    QString version = QStringLiteral("1.03      ");
     QString subver = QStringLiteral("I");
     QString whereami;
     QString windir;
@@ -31,6 +31,11 @@ struct SharedValues {
     QString smtpprog;
     QString smtpserver;
     QString smtpname;
+    // The mail server's port ("" for the standard port of the security), its security ("none",
+    // "starttls", "tls"; "" is "starttls") and the user name of its login ("" for none).
+    QString smtpport;
+    QString smtpsecurity;
+    QString smtpuser;
     QString tempdir;
     QString crlf = QStringLiteral("\r\n");
     QString userid = QStringLiteral("C");
@@ -79,7 +84,7 @@ struct SharedValues {
     // True when the program runs in development mode (system menu kept).
     bool developmentMode = false;
 
-    // The program version as a number for structure comparisons (1.02 -> 102).
+    // The program version as a number for structure comparisons (1.03 -> 103).
     int structureVersion() const;
 
     // The user's rights, `userid`: "C" is full rights; any other value is view only. "U" is set

@@ -11,3 +11,7 @@ void Ui::inform(const QString &title, const QString &text, Icon icon) {
 bool Ui::ask(const QString &title, const QString &text, Answer defaultAnswer) {
     return message({title, text, Buttons::YesNo, Icon::Warning, defaultAnswer}) == Answer::Yes;
 }
+
+std::optional<QString> Ui::askText(const TextRequest &) {
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class QObject;
 
@@ -26,9 +27,22 @@ public:
         QStringList buttonTexts = {};
     };
 
+    // One line of text asked of the user. A password is typed unseen (Echo::Password); the
+    // answer goes to the caller only, never into a message, a log or a record of the Ui.
+    enum class Echo { Normal, Password };
+    struct TextRequest {
+        QString title;
+        QString text;
+        QString label;
+        Echo echo = Echo::Normal;
+    };
+
     virtual ~Ui() = default;
 
     virtual Answer message(const Message &message) = 0;
+
+    // Asks for a line of text; nothing when the user cancels (or nobody is there to answer).
+    virtual std::optional<QString> askText(const TextRequest &request);
 
     // Shorthands for the common forms of message.
     void error(const QString &text, Icon icon = Icon::Warning);

@@ -97,6 +97,8 @@ Database &CliSession::openProject(bool projectNeeded) {
         m_presence.failure() == FileLock::Failure::HeldElsewhere)
         Cli::refuse(context.refusalText(AppContext::Refusal::InUse, QStringLiteral("Cannot Open")));
     Database &db = context.project();
+    if (context.presenceRefused())
+        Cli::refuse(context.refusalText(AppContext::Refusal::InUse, QStringLiteral("Cannot Open")));
     const std::optional<Record> project = ProjectDetails::firstProject(db);
     if (!project && !projectNeeded)
         return db;

@@ -17,12 +17,18 @@ const QString usage = QStringLiteral(
     "The register's work from the command line, with the rules, locks and messages of the\n"
     "program's screens.\n"
     "\n"
-    "  demo      make a new project with a made-up register to try the program on\n"
-    "  check     open a project and check its database\n"
-    "  report    write a register report or a company list to a PDF file\n"
-    "  list      print the selected sheets as tab-separated values or JSON\n"
-    "  backup    back a project up into a folder\n"
-    "  restore   restore a project from its backup\n"
+    "  demo        make a new project with a made-up register to try the program on\n"
+    "  check       open a project and check its database\n"
+    "  report      write a register report or a company list to a PDF file\n"
+    "  list        print the selected sheets as tab-separated values or JSON\n"
+    "  export      write the selected sheets to an Excel workbook or a CSV file\n"
+    "  import-log  import an existing query log from a .csv or .xlsx file\n"
+    "  stats       print the overview figures of the register as JSON\n"
+    "  remind      e-mail each actionee company the sheets it owes an answer to\n"
+    "  calendar    import holidays from an .ics file, or export due-back dates to one\n"
+    "  backup      back a project up into a folder\n"
+    "  restore     restore a project from its backup\n"
+    "  move        move a project between its database file and a PostgreSQL server\n"
     "\n"
     "tollivant-cli VERB --help tells a verb's options. Exit status: 0 done, 1 refused or bad\n"
     "input (one line on standard error says why), 2 a wrong command line.\n");
@@ -31,9 +37,20 @@ using Verb = std::function<int(const QStringList &)>;
 
 const std::map<QString, Verb> &verbs() {
     static const std::map<QString, Verb> table{
-        {QStringLiteral("demo"), Verbs::demo},     {QStringLiteral("check"), Verbs::check},
-        {QStringLiteral("report"), Verbs::report}, {QStringLiteral("list"), Verbs::list},
-        {QStringLiteral("backup"), Verbs::backup}, {QStringLiteral("restore"), Verbs::restore},
+        // clang-format off
+        {QStringLiteral("demo"), Verbs::demo},
+        {QStringLiteral("check"), Verbs::check},
+        {QStringLiteral("report"), Verbs::report},
+        {QStringLiteral("list"), Verbs::list},
+        {QStringLiteral("export"), Verbs::exportRegister},
+        {QStringLiteral("import-log"), Verbs::importLog},
+        {QStringLiteral("stats"), Verbs::stats},
+        {QStringLiteral("remind"), Verbs::remind},
+        {QStringLiteral("calendar"), Verbs::calendar},
+        {QStringLiteral("backup"), Verbs::backup},
+        {QStringLiteral("restore"), Verbs::restore},
+        {QStringLiteral("move"), Verbs::move},
+        // clang-format on
     };
     return table;
 }

@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <QTemporaryFile>
+#include "base/besidefile.h"
 
-// A file the command line writes: first under a passing name beside it, then renamed over the
-// file in one step, so that a run that fails or is stopped leaves either the earlier file or
-// none, never one half-written.
+#include <QString>
+
+// A file the command line writes beside its target and renames over it, refusing
+// (Cli::Failure) what cannot be written.
 class OutputFile {
 public:
-    // Refuses (Cli::Failure) a target whose folder does not exist or that is a folder.
+    // Refuses a target whose folder does not exist or that is a folder.
     explicit OutputFile(const QString &target);
 
     // Where to write meanwhile.
-    QString workingPath() const { return m_working.fileName(); }
-    QString target() const { return m_target; }
+    QString workingPath() const { return m_file.workingPath(); }
+    QString target() const { return m_file.target(); }
     // Puts the written file in place; refuses when it cannot.
     void commit();
 
 private:
-    QString m_target;
-    QTemporaryFile m_working;
+    BesideFile m_file;
 };

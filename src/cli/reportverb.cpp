@@ -82,12 +82,13 @@ ReportJob registerJob(CliSession &session, Database &db, const QCommandLineParse
 
     qint64 walked = 0;
     progress.set(QStringLiteral("Compiling Data..."));
-    Result result = selectSheets(db, c, [&](const QString &madeby, const QString &queryno) {
-        if (++walked % 512 == 1)
-            progress.set(QStringLiteral("Compiling Data: %1 %2").arg(madeby, queryno));
-        return true;
-    });
-    progress.set(QStringLiteral("Extracted:%1 Records").arg(result.records.size(), 10));
+    std::shared_ptr<SheetRows> rows = selectRows(
+        db, c, printedFields(columns), [&](const QString &madeby, const QString &queryno) {
+            if (++walked % 512 == 1)
+                progress.set(QStringLiteral("Compiling Data: %1 %2").arg(madeby, queryno));
+            return true;
+        });
+    progress.set(QStringLiteral("Extracted:%1 Records").arg(rows->size(), 10));
 
     ReportParameters parameters;
     parameters.type = c.type;
@@ -97,7 +98,8 @@ ReportJob registerJob(CliSession &session, Database &db, const QCommandLineParse
         QueryTypes::reportTitle(db, c.type, criterionLetter(selection.criterion));
     parameters.fullForm = detailFlag(columns);
     parameters.excludeDealtWith = c.excludeDealtWith;
-    ReportContext report = CompanyLists::reportContext(session.context, std::move(result.records));
+    ReportContext report = CompanyLists::reportContext(session.context, {});
+    report.sheets = std::move(rows);
     report.parameters = parameters;
     return ReportJob::named(layoutName(columns), std::move(report));
 }
@@ -159,17 +161,16 @@ int report(const QStringList &words) {
     ProgressLine progress;
     const ReportJob job = columns ? registerJob(session, db, command.parser, *columns, progress)
                                   : companyJob(session, db, layout, command.parser);
-    progress.set(QStringLiteral("Laying out the pages"));
-    const PaginatedReport pages = job.paginate(QPageSize(QPageSize::A4));
-    progress.set(QStringLiteral("Writing %1 pages").arg(pages.pageCount()));
+    progress.set(QStringLiteral("Writing the pages"));
     QString problem;
-    if (!ReportPainter::writePdf(pages, output.workingPath(), &problem))
+    int pageCount = 0;
+    if (!job.writePdf(output.workingPath(), &problem, &pageCount))
         Cli::refuse(problem.replace(output.workingPath(), output.target()));
     output.commit();
     progress.finish();
     CliOut::out(QStringLiteral("%1: %2 pages\n")
                     .arg(QDir::toNativeSeparators(output.target()))
-                    .arg(pages.pageCount()));
+                    .arg(pageCount));
     return Cli::Success;
 }
 

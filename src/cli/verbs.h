@@ -12,4 +12,11 @@ int report(const QStringList &words);
 int backup(const QStringList &words);
 int restore(const QStringList &words);
 int list(const QStringList &words);
+int move(const QStringList &words);
+int importLog(const QStringList &words);
+// `export` (a word C++ keeps for itself).
+int exportRegister(const QStringList &words);
+int stats(const QStringList &words);
+int remind(const QStringList &words);
+int calendar(const QStringList &words);
 } // namespace Verbs

@@ -9,6 +9,7 @@
 #include "core/querytypes/querytypes.h"
 #include "reports/registerselection.h"
 #include "reports/reportkeys.h"
+#include "reports/sheetrecipients.h"
 #include "reports/sheetreportparts.h"
 #include "reportwriter/reportbands.h"
 #include "reportwriter/reportmetrics.h"
@@ -16,6 +17,7 @@
 
 #include <QMap>
 #include <memory>
+#include <optional>
 
 namespace Parts = SheetReportParts;
 
@@ -52,8 +54,8 @@ void setUpPage(ReportDocument &doc, const ReportContext &context) {
 }
 
 // The line under the heading that says what the report covers.
-void addScope(ReportDocument &doc, const ReportContext &context, const QString &code,
-              const Record &type) {
+ReportBand scopeBand(const ReportDocument &doc, const ReportContext &context, const QString &code,
+                     const Record &type, qsizetype count) {
     QString text = QStringLiteral("Type: ") + code.trimmed();
     const QString desc = type.trimmed(QStringLiteral("DESC"));
     if (!desc.trimmed().isEmpty())
@@ -71,12 +73,16 @@ void addScope(ReportDocument &doc, const ReportContext &context, const QString &
                 text += QStringLiteral(" ") + name;
         }
     }
-    const qsizetype count = context.records.size();
     text += count == 1 ? QStringLiteral("    1 sheet") : QStringLiteral("    %1 sheets").arg(count);
     ReportBand band;
     band.addText(0, 0, doc.contentWidth(), text, ReportTextStyle().withSize(9).withBold());
     band.setBottomSpacing(2);
-    doc.addBand(band);
+    return band;
+}
+
+void addScope(ReportDocument &doc, const ReportContext &context, const QString &code,
+              const Record &type, qsizetype count) {
+    doc.addBand(scopeBand(doc, context, code, type, count));
 }
 
 using Column = ReportColumn;
@@ -145,10 +151,8 @@ ReportBand headingBand(const QList<Column> &columns) {
 
 // Lines of GET_TQACTION, without the recipients who have dealt with the sheet when they are
 // excluded.
-QString actionees(Database &db, const Record &sheet, const QString &level, bool excludeDealt) {
-    const QString text = QueryStatus::getTqAction(db, sheet.text(QStringLiteral("TYPE")),
-                                                  sheet.text(QStringLiteral("MADEBY")),
-                                                  sheet.text(QStringLiteral("QUERYNO")), level);
+QString actionees(const SheetRecipients &recipients, const QString &level, bool excludeDealt) {
+    const QString text = recipients.action(level);
     if (!excludeDealt)
         return text;
     QStringList kept;
@@ -159,8 +163,11 @@ QString actionees(Database &db, const Record &sheet, const QString &level, bool 
     return kept.join(QStringLiteral("\r\n"));
 }
 
-void addStatusSummary(ReportDocument &doc, const ReportContext &context,
-                      const QMap<QString, int> &counts, bool markedDealt) {
+// The closing summary, as bands handed to `sink`.
+void addStatusSummary(const ReportDocument::BandSink &sink, const ReportDocument &frame,
+                      const ReportContext &context, const QMap<QString, int> &counts,
+                      bool markedDealt) {
+    ReportDocument doc(frame.pageSetup());
     doc.addSpace(4);
     ReportBand heading;
     heading.addText(0, 0, doc.contentWidth(),
@@ -191,6 +198,8 @@ void addStatusSummary(ReportDocument &doc, const ReportContext &context,
                      ReportTextStyle().withSize(8).withItalic());
         doc.addBand(note);
     }
+    for (ReportBand &band : doc.takeBands())
+        sink(std::move(band));
 }
 
 } // namespace
@@ -204,12 +213,9 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
     setUpPage(doc, context);
     const qreal width = doc.contentWidth();
     const bool full = context.parameters.fullForm;
-    const bool excludeDealt = context.parameters.excludeDealtWith;
-    const QDate asAt = Parts::asAt(context);
     const QString code = Parts::typeCode(context);
     const Record type = Parts::typeRow(context, code);
-    const WorkingCalendar calendar = Parts::calendar(context);
-    addScope(doc, context, code, type);
+    const std::shared_ptr<const SheetRows> rows = Parts::sheetRows(context);
 
     // A column is printed when its label is not empty and, in the simple form, when the type
     // includes it in the simplified layout.
@@ -222,18 +228,18 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
     enum class Kind { Reference, Originator, Mcino, Date, Status, Late, Actionees, Further };
     struct Printed {
         Kind kind;
-        QString field;
+        int field = -1; // in SheetRows
     };
     QList<Column> columns;
     QList<Printed> printed;
     const auto add = [&](Kind kind, const QString &title, qreal w, const QString &field = {},
                          Qt::Alignment alignment = Qt::AlignLeft) {
         columns.append({title, w, alignment});
-        printed.append({kind, field});
+        printed.append({kind, SheetRows::field(field)});
     };
     const auto addKey = [&](Kind kind, const QString &title, qreal w, qreal minimum) {
         columns.append(keyColumn(title, w, minimum));
-        printed.append({kind, {}});
+        printed.append({kind});
     };
     addKey(Kind::Reference, Parts::caption(type, QStringLiteral("QUERYNO")), 24,
            queryReferenceColumn());
@@ -252,110 +258,137 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
     if (included(QStringLiteral("ACTIONBY")))
         addKey(Kind::Further, type.trimmed(QStringLiteral("ACTIONBY")), 24, actioneeColumn());
     fitColumns(columns, width);
-    int statusColumn = -1;
-    for (int c = 0; c < printed.size(); ++c) {
-        if (printed.at(c).kind == Kind::Status)
-            statusColumn = c;
-    }
-
-    const auto heading = std::make_shared<ReportBand>(headingBand(columns));
-    doc.addBand(*heading);
 
     // The texts of the full form, each under its label.
     struct Block {
         QString caption;
-        QString field;
+        int field;
     };
     QList<Block> blocks;
     if (full) {
         for (const QString &field : {QStringLiteral("DETAILS"), QStringLiteral("FURTHER")}) {
             const QString caption = type.trimmed(field);
             if (!caption.trimmed().isEmpty())
-                blocks.append({caption, field});
+                blocks.append({caption, SheetRows::field(field)});
         }
     }
-    const qreal captionWidth = 45;
 
-    Parts::References references(context.database);
-    QMap<QString, int> counts;
-    bool markedDealt = false;
-    for (const Record &sheet : context.records) {
-        const QString status = Parts::status(sheet, asAt);
-        counts[Parts::statusWord(status)] += 1;
+    // The body is laid out sheet by sheet as the pages are made; it holds nothing of a sheet
+    // once its band is handed on.
+    const ReportDocument frame = doc;
+    doc.setBodySource([=](const ReportDocument::BandSink &sink) {
+        const bool excludeDealt = context.parameters.excludeDealtWith;
+        const QDate asAt = Parts::asAt(context);
+        const WorkingCalendar calendar = Parts::calendar(context);
+        const qreal captionWidth = 45;
+        int statusColumn = -1;
+        bool recipientsPrinted = full;
+        for (int c = 0; c < printed.size(); ++c) {
+            if (printed.at(c).kind == Kind::Status)
+                statusColumn = c;
+            if (printed.at(c).kind == Kind::Actionees || printed.at(c).kind == Kind::Further)
+                recipientsPrinted = true;
+        }
+        static const int madebyField = SheetRows::field(QStringLiteral("MADEBY"));
+        static const int querynoField = SheetRows::field(QStringLiteral("QUERYNO"));
+        static const int typeField = SheetRows::field(QStringLiteral("TYPE"));
+        static const int dueBackField = SheetRows::field(QStringLiteral("RETNDATE"));
+        static const int returnedField = SheetRows::field(QStringLiteral("RETEDATE"));
+        static const int toOriginatorField = SheetRows::field(QStringLiteral("RETURNDATE"));
+
+        sink(scopeBand(frame, context, code, type, rows->size()));
+        const auto heading = std::make_shared<ReportBand>(headingBand(columns));
+        sink(ReportBand(*heading));
+
+        std::optional<SheetRecipients> recipients;
+        if (context.database && recipientsPrinted)
+            recipients.emplace(*context.database, full);
+        Parts::References references(context.database);
+        QMap<QString, int> counts;
+        bool markedDealt = false;
         QStringList cells;
-        for (const Printed &p : printed) {
-            switch (p.kind) {
-            case Kind::Reference:
-                cells << references.of(sheet);
-                break;
-            case Kind::Originator:
-                cells << sheet.trimmed(QStringLiteral("MADEBY"));
-                break;
-            case Kind::Mcino:
-                cells << sheet.trimmed(QStringLiteral("MCINO"));
-                break;
-            case Kind::Date:
-                cells << Parts::dateText(sheet.date(p.field), context);
-                break;
-            case Kind::Status:
-                cells << status;
-                break;
-            case Kind::Late:
-                cells << Parts::daysLate(calendar, sheet, asAt);
-                break;
-            case Kind::Actionees:
-            case Kind::Further: {
-                const QString text =
-                    context.database ? actionees(*context.database, sheet,
-                                                 p.kind == Kind::Actionees ? QStringLiteral("A")
-                                                                           : QStringLiteral(" "),
-                                                 excludeDealt)
-                                     : QString();
-                markedDealt =
-                    markedDealt || text.startsWith(u'*') || text.contains(QStringLiteral("\n*"));
-                cells << text;
-                break;
+        for (qsizetype i = 0; i < rows->size(); ++i) {
+            const SheetRows::Row sheet = rows->at(i);
+            const QString madeby = sheet.text(madebyField);
+            const QString queryno = sheet.text(querynoField);
+            const QDate returned = sheet.date(returnedField);
+            const QString status = Parts::status(sheet.date(dueBackField), returned,
+                                                 sheet.date(toOriginatorField), asAt);
+            counts[Parts::statusWord(status)] += 1;
+            if (recipients)
+                recipients->read(sheet.text(typeField), madeby, queryno);
+            cells.clear();
+            for (const Printed &p : printed) {
+                switch (p.kind) {
+                case Kind::Reference:
+                    cells << references.of(madeby, queryno);
+                    break;
+                case Kind::Originator:
+                    cells << withoutTrailingBlanks(madeby);
+                    break;
+                case Kind::Mcino:
+                    cells << sheet.trimmed(p.field);
+                    break;
+                case Kind::Date:
+                    cells << Parts::dateText(sheet.date(p.field), context);
+                    break;
+                case Kind::Status:
+                    cells << status;
+                    break;
+                case Kind::Late:
+                    cells << Parts::daysLate(calendar, sheet.date(dueBackField), returned, asAt);
+                    break;
+                case Kind::Actionees:
+                case Kind::Further: {
+                    const QString text =
+                        recipients ? actionees(*recipients,
+                                               p.kind == Kind::Actionees ? QStringLiteral("A")
+                                                                         : QStringLiteral(" "),
+                                               excludeDealt)
+                                   : QString();
+                    markedDealt = markedDealt || text.startsWith(u'*') ||
+                                  text.contains(QStringLiteral("\n*"));
+                    cells << text;
+                    break;
+                }
+                }
             }
-            }
-        }
-        QMap<int, ReportTextStyle> styles;
-        if (statusColumn >= 0 && status.startsWith(QStringLiteral("Overdue")))
-            styles.insert(statusColumn, cellStyle.withColor(overdueColour));
+            QMap<int, ReportTextStyle> styles;
+            if (statusColumn >= 0 && status.startsWith(QStringLiteral("Overdue")))
+                styles.insert(statusColumn, cellStyle.withColor(overdueColour));
 
-        ReportBand band;
-        qreal y = addCells(band, columns, cells, cellStyle, styles);
-        if (full) {
-            QList<std::pair<QString, QString>> texts;
-            for (const Block &b : blocks)
-                texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
-            if (context.database) {
-                texts.append({QStringLiteral("Remarks"),
-                              withoutTrailingWhiteSpace(QueryStatus::getTqRemarks(
-                                  *context.database, sheet.text(QStringLiteral("TYPE")),
-                                  sheet.text(QStringLiteral("MADEBY")),
-                                  sheet.text(QStringLiteral("QUERYNO")), QString()))});
+            ReportBand band;
+            qreal y = addCells(band, columns, cells, cellStyle, styles);
+            if (full) {
+                QList<std::pair<QString, QString>> texts;
+                for (const Block &b : blocks)
+                    texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
+                if (recipients) {
+                    texts.append({QStringLiteral("Remarks"),
+                                  withoutTrailingWhiteSpace(recipients->remarks())});
+                }
+                bool hasTexts = false;
+                y += 0.8;
+                for (const auto &[caption, text] : texts) {
+                    if (text.trimmed().isEmpty())
+                        continue;
+                    const qreal left = band.addText(padding, y, captionWidth - padding,
+                                                    caption + QStringLiteral(":"), captionStyle);
+                    const qreal right = band.addText(
+                        captionWidth, y, width - captionWidth - padding, text, cellStyle);
+                    y = qMax(left, right) + 0.8;
+                    hasTexts = true;
+                }
+                // A sheet's texts end with a rule; a row alone is closed by its cells.
+                if (hasTexts)
+                    band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
+                band.setBottomSpacing(hasTexts ? 1.6 : 0.8);
             }
-            bool hasTexts = false;
-            y += 0.8;
-            for (const auto &[caption, text] : texts) {
-                if (text.trimmed().isEmpty())
-                    continue;
-                const qreal left = band.addText(padding, y, captionWidth - padding,
-                                                caption + QStringLiteral(":"), captionStyle);
-                const qreal right =
-                    band.addText(captionWidth, y, width - captionWidth - padding, text, cellStyle);
-                y = qMax(left, right) + 0.8;
-                hasTexts = true;
-            }
-            // A sheet's texts end with a rule; a row alone is closed by its cells.
-            if (hasTexts)
-                band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
-            band.setBottomSpacing(hasTexts ? 1.6 : 0.8);
+            band.setContinuationHeader(heading);
+            sink(std::move(band));
         }
-        band.setContinuationHeader(heading);
-        doc.addBand(band);
-    }
-    addStatusSummary(doc, context, counts, markedDealt);
+        addStatusSummary(sink, frame, context, counts, markedDealt);
+    });
     return doc;
 }
 
@@ -390,7 +423,8 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
     const QDate asAt = Parts::asAt(context);
     const QString code = Parts::typeCode(context);
     const Record type = Parts::typeRow(context, code);
-    addScope(doc, context, code, type);
+    const std::shared_ptr<const SheetRows> rows = Parts::sheetRows(context);
+    addScope(doc, context, code, type, rows->size());
 
     const bool values = m_figures != Figures::CostOnly;
     const bool costs = m_figures != Figures::ValueOnly;
@@ -438,20 +472,28 @@ ReportDocument FinancialRegisterLayout::build(const ReportContext &context) cons
     Parts::References references(context.database);
     const QList<FinancialDetails::Status> valueStatuses = FinancialDetails::valueStatuses();
     const QList<FinancialDetails::Status> costStatuses = FinancialDetails::costStatuses();
-    for (const Record &sheet : context.records) {
-        QStringList cells{references.of(sheet), sheet.trimmed(QStringLiteral("MADEBY"))};
+    const auto field = [](const QString &name) { return SheetRows::field(name); };
+    const int madebyField = field(QStringLiteral("MADEBY"));
+    const int querynoField = field(QStringLiteral("QUERYNO"));
+    const int detailsField = field(QStringLiteral("DETAILS"));
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const SheetRows::Row sheet = rows->at(i);
+        QStringList cells{references.of(sheet.text(madebyField), sheet.text(querynoField)),
+                          sheet.trimmed(madebyField)};
         QList<qint64> amounts;
         if (withDetails)
-            cells << Parts::summary(Parts::plainText(sheet.text(QStringLiteral("DETAILS"))), 160);
-        cells << Parts::status(sheet, asAt);
+            cells << Parts::summary(Parts::plainText(sheet.text(detailsField)), 160);
+        cells << Parts::status(sheet.date(field(QStringLiteral("RETNDATE"))),
+                               sheet.date(field(QStringLiteral("RETEDATE"))),
+                               sheet.date(field(QStringLiteral("RETURNDATE"))), asAt);
         const auto addAmounts = [&](const QString &statusField,
                                     const QList<FinancialDetails::Status> &statuses,
                                     const QStringList &fields) {
-            cells << FinancialDetails::statusText(statuses, sheet.trimmed(statusField));
-            for (const QString &field : fields) {
-                if (!amountFields.contains(field))
+            cells << FinancialDetails::statusText(statuses, sheet.trimmed(field(statusField)));
+            for (const QString &name : fields) {
+                if (!amountFields.contains(name))
                     continue;
-                amounts << sheet.number(field);
+                amounts << sheet.number(field(name));
                 cells << Amounts::format(amounts.last(), FinancialDetails::amountDecimals);
             }
         };

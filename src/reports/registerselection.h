@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/sheetrows.h"
 #include "storage/record.h"
 
 #include <QChar>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -109,7 +111,19 @@ struct Result {
 // sheets of the type that pass every test: the dates of the rows the type shows, then the
 // actionee (a level "A" recipient with one of the references, not dealt with when that is
 // excluded), the DETAILS text and the FURTHER text. An empty type selects nothing.
+//
+// With an actionee the walk goes only through the sheets that have one of the references as an
+// actionee (found through the recipients' index on NAMEREF); otherwise through the sheets of the
+// type. Each sheet is tested on the columns the tests need; only a sheet that passes is read
+// whole. `progress` is called for each sheet the walk reaches.
 Result selectSheets(Database &db, const Criteria &criteria, const Progress &progress = {});
+
+// The same selection into compact rows, keeping only the `kept` fields of each sheet (every
+// field when empty): the work table of a register report. Null when the walk was stopped.
+std::shared_ptr<SheetRows> selectRows(Database &db, const Criteria &criteria,
+                                      const QStringList &kept = {}, const Progress &progress = {});
+// The fields of a sheet that the layout of a report-columns choice prints.
+QStringList printedFields(ReportColumns columns);
 
 // Called with each sheet that passes, as the walk reaches it; returning false stops the walk.
 using Keep = std::function<bool(const Record &sheet)>;

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/sharedvalues.h"
 #include "reportwriter/reportpaginator.h"
+#include "reportwriter/reportpainter.h"
 #include "storage/database.h"
 
 ReportJob::ReportJob(std::shared_ptr<const ReportLayout> layout, ReportContext context)
@@ -50,4 +51,16 @@ PaginatedReport ReportJob::paginate(const QPageSize &printerPaper,
     PaginatedReport report = ReportPaginator::paginate(std::move(document));
     m_cache = std::make_shared<Cached>(Cached{paper.id(), orientation, report});
     return report;
+}
+
+bool ReportJob::writePdf(const QString &path, QString *errorMessage, int *pageCount) const {
+    ReportContext context = m_context;
+    context.pageSetup.paper = QPageSize(QPageSize::A4);
+    context.pageSetup.orientation = m_layout->orientation();
+    // However long the layout reads, it sees one state of the register, in both passes.
+    const ReadTransaction transaction(context.database);
+    ReportDocument document = m_layout->build(context);
+    if (document.title().isEmpty())
+        document.setTitle(title());
+    return ReportPainter::writePdf(document, path, errorMessage, pageCount);
 }

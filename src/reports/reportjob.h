@@ -30,6 +30,12 @@ public:
     PaginatedReport paginate(const QPageSize &printerPaper,
                              QPageLayout::Orientation orientation) const;
 
+    // Writes the report on A4 in the layout's orientation to a PDF file as its pages are laid
+    // out, holding one page at a time; false, with the reason in `errorMessage`, when the file
+    // cannot be written. `pageCount`, when given, is told the number of pages.
+    bool writePdf(const QString &path, QString *errorMessage = nullptr,
+                  int *pageCount = nullptr) const;
+
 private:
     std::shared_ptr<const ReportLayout> m_layout;
     ReportContext m_context;

@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class Database;
+class SheetRows;
 struct SharedValues;
 
 // What a caller tells its layout beyond the records; a layout reads what concerns it.
@@ -36,6 +38,9 @@ struct ReportContext {
     const SharedValues *values = nullptr;
     Database *database = nullptr;
     QList<Record> records;
+    // The register reports' work table held compactly; when it is not given they take the
+    // records.
+    std::shared_ptr<const SheetRows> sheets;
     QByteArray logo;
     ReportParameters parameters;
     // Filled in by the output before each build; a layout starts its document from it.

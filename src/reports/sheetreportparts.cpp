@@ -63,6 +63,8 @@ QString typeCode(const ReportContext &context) {
     const QString &given = context.parameters.type;
     if (!given.trimmed().isEmpty())
         return QueryTypes::key(given);
+    if (context.sheets && !context.sheets->isEmpty())
+        return context.sheets->at(0).text(SheetRows::field(QStringLiteral("TYPE")));
     if (!context.records.isEmpty())
         return context.records.first().text(QStringLiteral("TYPE"));
     return {};
@@ -84,15 +86,17 @@ QString caption(const Record &type, const QString &field) {
 }
 
 QString References::of(const Record &sheet) {
-    const QString madeby = sheet.text(QStringLiteral("MADEBY"));
+    return of(sheet.text(QStringLiteral("MADEBY")), sheet.text(QStringLiteral("QUERYNO")));
+}
+
+QString References::of(const QString &madeby, const QString &queryno) {
     auto it = m_prefixes.find(madeby);
     if (it == m_prefixes.end()) {
         const QString prefix =
             m_db ? QueryNumbering::getTqPrefixByRef(*m_db, madeby) : QString(3, u' ');
         it = m_prefixes.insert(madeby, prefix);
     }
-    return withoutTrailingWhiteSpace(
-        QueryNumbering::queryReference(*it, sheet.text(QStringLiteral("QUERYNO"))).trimmed());
+    return withoutTrailingWhiteSpace(QueryNumbering::queryReference(*it, queryno).trimmed());
 }
 
 namespace {
@@ -112,17 +116,37 @@ QDate returnedToOriginator(const Record &sheet, const QDate &asAt) {
 }
 
 QString status(const Record &sheet, const QDate &asAt) {
-    return QueryStatus::tqStatus(sheet.date(QStringLiteral("RETNDATE")),
-                                 returnedByActionee(sheet, asAt), returnedToOriginator(sheet, asAt),
-                                 asAt);
+    return status(sheet.date(QStringLiteral("RETNDATE")), sheet.date(QStringLiteral("RETEDATE")),
+                  sheet.date(QStringLiteral("RETURNDATE")), asAt);
+}
+
+QString status(const QDate &dueBack, const QDate &returnedByActionee,
+               const QDate &returnedToOriginator, const QDate &asAt) {
+    return QueryStatus::tqStatus(dueBack, asItStood(returnedByActionee, asAt),
+                                 asItStood(returnedToOriginator, asAt), asAt);
 }
 
 QString daysLate(const WorkingCalendar &calendar, const Record &sheet, const QDate &asAt) {
-    const QDate due = sheet.date(QStringLiteral("RETNDATE"));
-    if (!due.isValid())
+    return daysLate(calendar, sheet.date(QStringLiteral("RETNDATE")),
+                    sheet.date(QStringLiteral("RETEDATE")), asAt);
+}
+
+QString daysLate(const WorkingCalendar &calendar, const QDate &dueBack,
+                 const QDate &returnedByActionee, const QDate &asAt) {
+    if (!dueBack.isValid())
         return {};
     const QDate today = asAt.isValid() ? asAt : QDate::currentDate();
-    return latedays(calendar, 0, due, returnedByActionee(sheet, asAt), today).trimmed();
+    return latedays(calendar, 0, dueBack, asItStood(returnedByActionee, asAt), today).trimmed();
+}
+
+std::shared_ptr<const SheetRows> sheetRows(const ReportContext &context) {
+    if (context.sheets)
+        return context.sheets;
+    auto rows = std::make_shared<SheetRows>();
+    rows->reserve(context.records.size());
+    for (const Record &r : context.records)
+        rows->append(r);
+    return rows;
 }
 
 const QStringList &statusWords() {

@@ -2,6 +2,7 @@
 
 #include "core/calendar/workingcalendar.h"
 #include "reports/reportlayout.h"
+#include "reports/sheetrows.h"
 #include "reportwriter/reportband.h"
 #include "storage/record.h"
 
@@ -49,6 +50,7 @@ public:
     explicit References(Database *db)
         : m_db(db) {}
     QString of(const Record &sheet);
+    QString of(const QString &madeby, const QString &queryno);
 
 private:
     Database *m_db;
@@ -61,10 +63,17 @@ QDate returnedByActionee(const Record &sheet, const QDate &asAt);
 QDate returnedToOriginator(const Record &sheet, const QDate &asAt);
 // TQ_STATUS of the sheet as at the date.
 QString status(const Record &sheet, const QDate &asAt);
+QString status(const QDate &dueBack, const QDate &returnedByActionee,
+               const QDate &returnedToOriginator, const QDate &asAt);
 // How late the actionee's return is or was (LATEDAYS from the due-back date to the return, or
 // to the As-at date while it is outstanding), "3 Days"; empty when it is not late or no
 // due-back date is set.
 QString daysLate(const WorkingCalendar &calendar, const Record &sheet, const QDate &asAt);
+QString daysLate(const WorkingCalendar &calendar, const QDate &dueBack,
+                 const QDate &returnedByActionee, const QDate &asAt);
+
+// The work table of a register run: the context's compact rows, or its records made into them.
+std::shared_ptr<const SheetRows> sheetRows(const ReportContext &context);
 // The word a status has in summaries: the status, or "Completed" once both returns are made.
 QString statusWord(const QString &status);
 // Every status word in the order the summaries list them.

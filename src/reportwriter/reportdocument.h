@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -83,6 +84,15 @@ public:
     // Moves the body bands out of the document, which is left without them.
     QList<ReportBand> takeBands() { return std::exchange(m_bands, {}); }
 
+    // A body made band by band while the pages are laid out, for reports too long to hold
+    // whole: the source hands each body band to the sink in print order, after the bands added
+    // with addBand(). It may be run more than once (the pages are counted before they are
+    // printed) and must hand over the same bands each time.
+    using BandSink = std::function<void(ReportBand &&band)>;
+    using BandSource = std::function<void(const BandSink &sink)>;
+    void setBodySource(BandSource source) { m_source = std::move(source); }
+    const BandSource &bodySource() const { return m_source; }
+
     // Makes this a label document on the given sheet; page header, footer and body are then
     // not printed.
     void setLabelSheet(const ReportLabelSheet &sheet) { m_labelSheet = sheet; }
@@ -98,6 +108,7 @@ private:
     ReportBand m_pageHeader;
     ReportBand m_pageFooter;
     QList<ReportBand> m_bands;
+    BandSource m_source;
     std::optional<ReportLabelSheet> m_labelSheet;
     QList<ReportBand> m_labels;
 };

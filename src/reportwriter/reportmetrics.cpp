@@ -4,6 +4,8 @@
 
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr int measuringDpi = 1200;
@@ -151,14 +153,86 @@ size_t qHash(const LinesKey &k, size_t seed = 0) {
     return qHashMulti(seed, k.text, quintptr(k.shaper), k.width, k.wrap, k.keepWhole);
 }
 
+// Long texts are kept only while a body is laid out twice (ReportMetrics::LongTextCache), as
+// where each line starts in the text, up to a number of characters of text in all.
+constexpr qsizetype cachedLongCharacters = 24 * 1024 * 1024;
+
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qreal top = 0;
+    qreal height = 0;
+};
+
+struct LongTexts {
+    int users = 0;
+    qsizetype characters = 0;
+    QHash<LinesKey, QList<LineSpan>> lines;
+};
+
+thread_local LongTexts longTexts;
+
+// The lines as places in the text: each line is the text that follows the last one, less the
+// blanks and line breaks between them.
+std::optional<QList<LineSpan>> spansOf(const QString &text, const QList<ReportTextLine> &lines) {
+    QList<LineSpan> spans;
+    spans.reserve(lines.size());
+    qsizetype from = 0;
+    for (const ReportTextLine &line : lines) {
+        const qsizetype start = text.indexOf(line.text, from);
+        if (start < 0)
+            return std::nullopt;
+        spans.append({start, line.text.size(), line.top, line.height});
+        from = start + line.text.size();
+    }
+    return spans;
+}
+
+QList<ReportTextLine> linesFrom(const QString &text, const QList<LineSpan> &spans) {
+    QList<ReportTextLine> result;
+    result.reserve(spans.size());
+    for (const LineSpan &span : spans)
+        result.append({text.mid(span.start, span.length), span.top, span.height});
+    return result;
+}
+
+QList<ReportTextLine> longLines(const QString &text, const ReportTextStyle &style, qreal width,
+                                ReportShaper &shaper) {
+    if (longTexts.users == 0)
+        return linesOf(text, style, width, shaper);
+    LinesKey key{text, &shaper, width, style.wrap, style.keepWhole};
+    auto it = longTexts.lines.constFind(key);
+    if (it != longTexts.lines.constEnd())
+        return linesFrom(text, *it);
+    QList<ReportTextLine> result = linesOf(text, style, width, shaper);
+    if (longTexts.characters + text.size() > cachedLongCharacters)
+        return result;
+    if (std::optional<QList<LineSpan>> spans = spansOf(text, result)) {
+        longTexts.characters += text.size();
+        longTexts.lines.insert(std::move(key), std::move(*spans));
+    }
+    return result;
+}
+
 } // namespace
 
 namespace ReportMetrics {
 
+LongTextCache::LongTextCache() {
+    ++longTexts.users;
+}
+
+LongTextCache::~LongTextCache() {
+    if (--longTexts.users == 0) {
+        longTexts.lines.clear();
+        longTexts.characters = 0;
+    }
+}
+
 QList<ReportTextLine> lines(const QString &text, const ReportTextStyle &style, qreal width) {
     ReportShaper &shaper = shaperFor(style);
     if (text.size() > cachedTextLength)
-        return linesOf(text, style, width, shaper);
+        return longLines(text, style, width, shaper);
     thread_local QHash<LinesKey, QList<ReportTextLine>> cache;
     LinesKey key{text, &shaper, width, style.wrap, style.keepWhole};
     auto it = cache.constFind(key);

@@ -29,4 +29,15 @@ qreal textWidth(const QString &text, const ReportTextStyle &style);
 // printable Latin-1 character of the font, and `digits` times its widest digit.
 qreal keyWidth(const ReportTextStyle &style, int characters, int digits = 0);
 
+// While one is alive on a thread, the lines of the long texts measured on that thread are kept
+// (up to a limit), so that a body laid out twice (its pages counted, then printed) breaks each
+// long text once. The lines go when the last one ends.
+class LongTextCache {
+public:
+    LongTextCache();
+    ~LongTextCache();
+    LongTextCache(const LongTextCache &) = delete;
+    LongTextCache &operator=(const LongTextCache &) = delete;
+};
+
 } // namespace ReportMetrics

@@ -1,6 +1,9 @@
 #include "reportwriter/reportpaginator.h"
 
+#include "reportwriter/reportmetrics.h"
+
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -143,12 +146,17 @@ class Paginator {
 public:
     explicit Paginator(const ReportDocument &document)
         : m_document(document) {}
-    // A paginator that takes the body bands of the document.
-    explicit Paginator(ReportDocument &&document)
-        : m_document(document)
-        , m_taken(document.takeBands()) {
-        m_taken->detach();
+
+    // Body bands of the document's list are moved onto the pages, not copied.
+    void takeListBands(ReportDocument &document) { m_taken = document.takeBands(); }
+    // Pages go to `take` as they are finished, their fields filled in with the count given,
+    // instead of being collected.
+    void handPagesTo(const std::function<void(ReportPage &&)> &take, int total) {
+        m_take = &take;
+        m_total = total;
     }
+    // Only the pages are counted: nothing is placed on them.
+    void countOnly() { m_counting = true; }
 
     PaginatedReport run() {
         m_out.title = m_document.title();
@@ -157,10 +165,18 @@ public:
         else
             placeBody();
         finish();
-        return m_out;
+        return std::move(m_out);
     }
 
+    int pageCount() const { return m_pageCount; }
+
 private:
+    struct Pending {
+        ReportBand band;
+        qreal height = 0;
+        int index = 0;
+    };
+
     void placeBody() {
         const ReportPageSetup &setup = m_document.pageSetup();
         m_out.paper = setup.paper;
@@ -171,39 +187,65 @@ private:
         m_bodyTop = m_content.top() + m_header.height;
         m_bodyBottom = m_content.bottom() - m_footer.height;
 
-        const QList<ReportBand> &bands = m_taken ? *m_taken : m_document.bands();
-        QList<qreal> heights;
-        heights.reserve(bands.size());
-        for (const ReportBand &band : bands)
-            heights.append(band.height());
-
         startPage(nullptr);
-        for (int i = 0; i < bands.size(); ++i) {
-            const ReportBand &band = bands.at(i);
-            if (band.isEmpty()) {
-                if (m_hasBody)
-                    m_y = qMin(m_bodyBottom, m_y + heights.at(i));
-                continue;
-            }
-            if (band.keepWithNext() && m_hasBody) {
-                qreal needed = 0;
-                int j = i;
-                while (j < bands.size() && bands.at(j).keepWithNext())
-                    needed += heights.at(j++);
-                // A band that fits on a page is never split: all of it must come along.
-                if (j < bands.size()) {
-                    needed += heights.at(j) <= freshSpace(bands.at(j)) + epsilon
-                                  ? heights.at(j)
-                                  : smallestCut(pieceOf(bands.at(j)));
-                }
-                if (needed > space() + epsilon && needed <= freshSpace(band) + epsilon)
-                    startPage(band.continuationHeader());
-            }
-            placeBand(band, heights.at(i), i);
+        if (m_taken) {
+            for (ReportBand &band : *m_taken)
+                feed(std::move(band));
+            m_taken.reset();
+        } else {
+            for (const ReportBand &band : m_document.bands())
+                feed(ReportBand(band));
+        }
+        if (const ReportDocument::BandSource &source = m_document.bodySource())
+            source([this](ReportBand &&band) { feed(std::move(band)); });
+        place(nullptr);
+    }
+
+    // Bands kept with the next one wait for it: whether they fit depends on what follows.
+    void feed(ReportBand &&band) {
+        Pending p{std::move(band), 0, m_nextIndex++};
+        p.height = p.band.height();
+        if (p.band.keepWithNext()) {
+            m_pending.push_back(std::move(p));
+            return;
+        }
+        place(&p);
+        process(p, nullptr);
+    }
+
+    // Places the waiting bands, `next` being the band after them (none at the end).
+    void place(const Pending *next) {
+        while (!m_pending.empty()) {
+            Pending p = std::move(m_pending.front());
+            m_pending.pop_front();
+            process(p, next);
         }
     }
 
-    void placeBand(const ReportBand &band, qreal height, int index) {
+    void process(Pending &p, const Pending *next) {
+        const ReportBand &band = p.band;
+        if (band.isEmpty()) {
+            if (m_hasBody)
+                m_y = qMin(m_bodyBottom, m_y + p.height);
+            return;
+        }
+        if (band.keepWithNext() && m_hasBody) {
+            qreal needed = p.height;
+            for (const Pending &q : m_pending)
+                needed += q.height;
+            // A band that fits on a page is never split: all of it must come along.
+            if (next) {
+                needed += next->height <= freshSpace(next->band) + epsilon
+                              ? next->height
+                              : smallestCut(pieceOf(next->band));
+            }
+            if (needed > space() + epsilon && needed <= freshSpace(band) + epsilon)
+                startPage(band.continuationHeader());
+        }
+        placeBand(p.band, p.height, p.index);
+    }
+
+    void placeBand(ReportBand &band, qreal height, int index) {
         if (height <= space() + epsilon) {
             put(band, height, index);
             return;
@@ -249,15 +291,14 @@ private:
     }
 
     void startPage(const std::shared_ptr<const ReportBand> &continuation) {
-        ReportPage page;
-        page.number = int(m_out.pages.size()) + 1;
-        page.bodyRect =
+        finishPage();
+        m_page.emplace();
+        m_page->number = ++m_pageCount;
+        m_page->bodyRect =
             QRectF(m_content.left(), m_bodyTop, m_content.width(), m_bodyBottom - m_bodyTop);
         // Pages of a report hold about as many elements as the fullest one before.
-        if (!m_out.pages.isEmpty())
-            m_pageCapacity = qMax(m_pageCapacity, m_out.pages.last().elements.size());
-        page.elements.reserve(m_pageCapacity);
-        m_out.pages.append(std::move(page));
+        if (!m_counting)
+            m_page->elements.reserve(m_pageCapacity);
         for (const ReportElement &e : m_header.elements)
             add(e, m_content.left(), m_content.top(), ReportElement::Origin::PageHeader, -1);
         for (const ReportElement &e : m_footer.elements)
@@ -268,12 +309,26 @@ private:
             put(*continuation, continuation->height(), -1);
     }
 
-    // Places an element on the last page, moved by (dx, dy); a stretching box or line of a band
-    // is first drawn to the band's height.
+    // The page laid out so far is finished: it goes to the taker or into the report.
+    void finishPage() {
+        if (!m_page)
+            return;
+        m_pageCapacity = qMax(m_pageCapacity, m_page->elements.size());
+        if (m_take)
+            (*m_take)(std::move(*m_page));
+        else if (!m_counting)
+            m_out.pages.append(std::move(*m_page));
+        m_page.reset();
+    }
+
+    // Places an element on the page, moved by (dx, dy); a stretching box or line of a band is
+    // first drawn to the band's height.
     template <class Element>
     void add(Element &&e, qreal dx, qreal dy, ReportElement::Origin origin, int index,
              qreal bandHeight = 0) {
-        QList<ReportElement> &elements = m_out.pages.last().elements;
+        if (m_counting)
+            return;
+        QList<ReportElement> &elements = m_page->elements;
         ReportElement &placed = elements.emplace_back(std::forward<Element>(e));
         if (placed.stretchToBottom) {
             if (placed.kind == ReportElement::Kind::Line) {
@@ -287,21 +342,30 @@ private:
         placed.translate(dx, dy);
         placed.origin = origin;
         placed.bandIndex = index;
-        if (!placed.pageFieldFormat.isEmpty())
-            m_pageFields.append({int(m_out.pages.size()) - 1, int(elements.size()) - 1});
+        if (placed.pageFieldFormat.isEmpty())
+            return;
+        if (m_take) {
+            placed.text = fillPageFields(placed.pageFieldFormat, m_pageCount, m_total);
+            placed.pageFieldFormat.clear();
+        } else {
+            m_pageFields.append({m_pageCount - 1, int(elements.size()) - 1});
+        }
     }
 
-    // Places a whole band; the contents of a taken body band are moved.
+    // Places a whole band; its contents are moved onto the page.
+    void put(ReportBand &band, qreal height, int index) {
+        QList<ReportElement> items = band.takeItems();
+        for (ReportElement &e : items)
+            add(std::move(e), m_content.left(), m_y, ReportElement::Origin::Body, index, height);
+        m_y += height;
+        if (index >= 0)
+            m_hasBody = true;
+    }
+
+    // Places a band that is printed again on other pages (a continuation header).
     void put(const ReportBand &band, qreal height, int index) {
-        if (m_taken && index >= 0) {
-            QList<ReportElement> items = (*m_taken)[index].takeItems();
-            for (ReportElement &e : items)
-                add(std::move(e), m_content.left(), m_y, ReportElement::Origin::Body, index,
-                    height);
-        } else {
-            for (const ReportElement &e : band.items())
-                add(e, m_content.left(), m_y, ReportElement::Origin::Body, index, height);
-        }
+        for (const ReportElement &e : band.items())
+            add(e, m_content.left(), m_y, ReportElement::Origin::Body, index, height);
         m_y += height;
         if (index >= 0)
             m_hasBody = true;
@@ -371,6 +435,7 @@ private:
     }
 
     void finish() {
+        finishPage();
         const int total = int(m_out.pages.size());
         for (const auto &[page, element] : std::as_const(m_pageFields)) {
             ReportPage &p = m_out.pages[page];
@@ -393,7 +458,14 @@ private:
 
     const ReportDocument &m_document;
     std::optional<QList<ReportBand>> m_taken;
+    const std::function<void(ReportPage &&)> *m_take = nullptr;
+    int m_total = 0;
+    bool m_counting = false;
     PaginatedReport m_out;
+    std::optional<ReportPage> m_page;
+    int m_pageCount = 0;
+    std::deque<Pending> m_pending;
+    int m_nextIndex = 0;
     QRectF m_content;
     Piece m_header;
     Piece m_footer;
@@ -414,7 +486,31 @@ PaginatedReport paginate(const ReportDocument &document) {
 }
 
 PaginatedReport paginate(ReportDocument &&document) {
-    return Paginator(std::move(document)).run();
+    Paginator paginator(document);
+    paginator.takeListBands(document);
+    return paginator.run();
+}
+
+int forEachPage(const ReportDocument &document, const std::function<void(int pages)> &begin,
+                const std::function<void(ReportPage &&page)> &take) {
+    if (document.labelSheet()) {
+        PaginatedReport report = paginate(document);
+        begin(report.pageCount());
+        for (ReportPage &page : report.pages)
+            take(std::move(page));
+        return report.pageCount();
+    }
+    // The second pass finds the long texts measured by the first.
+    const ReportMetrics::LongTextCache longTexts;
+    Paginator counter(document);
+    counter.countOnly();
+    counter.run();
+    const int total = counter.pageCount();
+    begin(total);
+    Paginator paginator(document);
+    paginator.handPagesTo(take, total);
+    paginator.run();
+    return total;
 }
 
 } // namespace ReportPaginator

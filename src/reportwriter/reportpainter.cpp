@@ -1,5 +1,6 @@
 #include "reportwriter/reportpainter.h"
 
+#include "reportwriter/reportpaginator.h"
 #include "reportwriter/reportpdfjoiner.h"
 #include "reportwriter/reportshaper.h"
 
@@ -12,7 +13,12 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include <thread>
 #include <vector>
@@ -151,9 +157,11 @@ private:
 };
 
 // A PDF file of a long report is written in parts at the same time, on as many threads as the
-// computer runs at once (up to 8), and the parts are joined; each part has at least 200 pages.
+// computer runs at once (up to 16), and the parts are joined; each part has at least 200 pages.
+// Painting a page is mostly the PDF writer's work (a move and a show for each glyph, and the
+// compression of the page), so each core that paints shortens the time.
 constexpr int pagesPerPart = 200;
-constexpr int mostParts = 8;
+constexpr int mostParts = 16;
 
 int pdfParts(int pages) {
     return qBound(1, qMin(QThread::idealThreadCount(), mostParts), qMax(1, pages / pagesPerPart));
@@ -200,6 +208,145 @@ QList<QByteArray> writeParts(const PaginatedReport &report, const QString &creat
     for (std::thread &thread : threads)
         thread.join();
     return files;
+}
+
+// Pages given out to the parts in turns of this many, so that every part is busy while the
+// pages are still being laid out.
+constexpr int pagesPerTurn = 16;
+// Pages waiting for a part before the layout waits for it.
+constexpr int pagesWaiting = 2 * pagesPerTurn;
+
+QString cannotWrite(const QString &path) {
+    return QStringLiteral("The file %1 cannot be written.").arg(QFileInfo(path).absoluteFilePath());
+}
+
+QString notComplete(const QString &path) {
+    return QStringLiteral("The file %1 could not be written completely.")
+        .arg(QFileInfo(path).absoluteFilePath());
+}
+
+// One PDF file painted page by page as the pages come, on this thread or on one of its own.
+// A part on its own thread is begun, painted and ended there: the fonts a thread paints with
+// are that thread's and go with it.
+class PdfPart {
+public:
+    PdfPart(const PaginatedReport &frame, const QString &creator, const QString &path)
+        : m_frame(frame)
+        , m_creator(creator)
+        , m_path(path) {}
+    ~PdfPart() {
+        stop();
+        end();
+    }
+
+    // Begins the file on this thread; false when it cannot be written.
+    bool begin() {
+        m_writer = std::make_unique<QPdfWriter>(m_path);
+        m_painter = std::make_unique<QPainter>();
+        m_ok = beginPdf(*m_painter, *m_writer, m_frame, m_creator);
+        m_dotsPerMm = m_writer->logicalDpiX() / 25.4;
+        return m_ok;
+    }
+
+    void paint(const ReportPage &page) {
+        if (!m_ok)
+            return;
+        if (m_painted++ > 0)
+            m_writer->newPage();
+        ReportPainter::paintPage(*m_painter, page, m_dotsPerMm);
+    }
+
+    // Ends the file begun on this thread; false when it was not written whole.
+    bool end() {
+        if (m_painter && m_painter->isActive())
+            m_ok = m_painter->end() && m_ok;
+        m_painter.reset();
+        m_writer.reset();
+        return m_ok;
+    }
+
+    // Begins the file on a thread of its own, which paints the pages handed over.
+    void startThread() {
+        m_thread = std::thread([this] {
+            begin();
+            for (;;) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+                if (m_queue.empty())
+                    break;
+                ReportPage page = std::move(m_queue.front());
+                m_queue.pop_front();
+                lock.unlock();
+                m_changed.notify_all();
+                paint(page);
+            }
+            end();
+        });
+    }
+
+    void hand(ReportPage &&page) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < size_t(pagesWaiting); });
+        m_queue.push_back(std::move(page));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // The thread paints what is waiting and ends the file; false when it was not written
+    // whole.
+    bool finish() {
+        stop();
+        return m_ok;
+    }
+
+private:
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    const PaginatedReport &m_frame;
+    QString m_creator;
+    QString m_path;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    qreal m_dotsPerMm = 1;
+    bool m_ok = false;
+    int m_painted = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<ReportPage> m_queue;
+    bool m_closed = false;
+};
+
+// The document painted on one writer, on this thread.
+bool writeWhole(const ReportDocument &document, const PaginatedReport &frame,
+                const QString &creator, const QString &path, QString *errorMessage,
+                int *pageCount) {
+    PdfPart part(frame, creator, path);
+    if (!part.begin()) {
+        part.end();
+        if (errorMessage)
+            *errorMessage = cannotWrite(path);
+        return false;
+    }
+    const int pages = ReportPaginator::forEachPage(
+        document, [](int) {}, [&](ReportPage &&page) { part.paint(page); });
+    if (pageCount)
+        *pageCount = pages;
+    if (!part.end()) {
+        if (errorMessage)
+            *errorMessage = notComplete(path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -276,6 +423,102 @@ bool writePdf(const PaginatedReport &report, const QString &path, QString *error
         return false;
     }
     return true;
+}
+
+bool writePdf(const ReportDocument &document, const QString &path, QString *errorMessage,
+              int *pageCount) {
+    const QString creator = QCoreApplication::applicationName();
+    PaginatedReport frame;
+    frame.title = document.title();
+    if (const auto &labels = document.labelSheet()) {
+        frame.paper = labels->paper;
+    } else {
+        frame.paper = document.pageSetup().paper;
+        frame.orientation = document.pageSetup().orientation;
+    }
+
+    // A long report is painted in parts on threads of their own, into files beside the target
+    // that are joined into it at the end; the parts take turns of pages as they are laid out.
+    std::vector<std::unique_ptr<QTemporaryFile>> files;
+    std::vector<std::unique_ptr<PdfPart>> parts;
+    std::unique_ptr<PdfPart> whole;
+    bool wholeOk = true;
+    const auto begin = [&](int pages) {
+        const int count = pdfParts(pages);
+        for (int k = 0; k < count && count > 1; ++k) {
+            auto file = std::make_unique<QTemporaryFile>(path + QStringLiteral(".partXXXXXX"));
+            if (!file->open()) {
+                files.clear();
+                break;
+            }
+            file->close();
+            files.push_back(std::move(file));
+        }
+        if (files.empty()) {
+            whole = std::make_unique<PdfPart>(frame, creator, path);
+            wholeOk = whole->begin();
+            return;
+        }
+        for (const auto &file : files) {
+            parts.push_back(std::make_unique<PdfPart>(frame, creator, file->fileName()));
+            parts.back()->startThread();
+        }
+    };
+    QList<std::pair<int, int>> order;
+    std::vector<int> handed;
+    const auto take = [&](ReportPage &&page) {
+        if (whole) {
+            whole->paint(page);
+            return;
+        }
+        const int part = (page.number - 1) / pagesPerTurn % int(parts.size());
+        if (handed.empty())
+            handed.assign(parts.size(), 0);
+        order.append({part, handed[size_t(part)]++});
+        parts[size_t(part)]->hand(std::move(page));
+    };
+    const int pages = ReportPaginator::forEachPage(document, begin, take);
+    if (pageCount)
+        *pageCount = pages;
+
+    if (whole) {
+        if (!wholeOk) {
+            whole->end();
+            if (errorMessage)
+                *errorMessage = cannotWrite(path);
+            return false;
+        }
+        if (!whole->end()) {
+            if (errorMessage)
+                *errorMessage = notComplete(path);
+            return false;
+        }
+        return true;
+    }
+    bool partsWritten = true;
+    for (const std::unique_ptr<PdfPart> &part : parts)
+        partsWritten = part->finish() && partsWritten;
+    parts.clear();
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly)) {
+        if (errorMessage)
+            *errorMessage = cannotWrite(path);
+        return false;
+    }
+    QStringList names;
+    for (const auto &file : std::as_const(files))
+        names << file->fileName();
+    if (partsWritten && ReportPdfJoiner::join(names, order, target)) {
+        if (target.flush())
+            return true;
+        if (errorMessage)
+            *errorMessage = notComplete(path);
+        return false;
+    }
+    // Parts that cannot be joined: the whole report in one go.
+    target.close();
+    files.clear();
+    return writeWhole(document, frame, creator, path, errorMessage, pageCount);
 }
 
 } // namespace ReportPainter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportwriter/paginatedreport.h"
+#include "reportwriter/reportdocument.h"
 
 #include <QString>
 
@@ -24,5 +25,11 @@ void paint(QPainter &painter, QPagedPaintDevice &device, const PaginatedReport &
 // Writes the report to a PDF file; false, with the reason in `errorMessage`, when the file
 // cannot be written.
 bool writePdf(const PaginatedReport &report, const QString &path, QString *errorMessage = nullptr);
+// Writes a document to a PDF file as its pages are laid out: each page is painted as soon as it
+// is finished and then let go, so that a report of any length is written in little memory (a
+// long one on several threads, in parts that are joined at the end).
+// `pageCount`, when given, is told the number of pages.
+bool writePdf(const ReportDocument &document, const QString &path, QString *errorMessage = nullptr,
+              int *pageCount = nullptr);
 
 } // namespace ReportPainter

@@ -1,5 +1,8 @@
 #include "reportwriter/reportpdfjoiner.h"
 
+#include <QBuffer>
+#include <QFile>
+
 #include <QByteArrayView>
 #include <QHash>
 
@@ -265,53 +268,78 @@ public:
         return out;
     }
 
+    explicit Joiner(QIODevice &out)
+        : m_device(out) {}
+
     void append(int number, const QByteArray &object) {
-        m_offsets[size_t(number)] = m_out.size();
-        m_out += object;
+        if (size_t(number) >= m_offsets.size())
+            m_offsets.resize(size_t(number) + 1, 0);
+        m_offsets[size_t(number)] = m_written;
+        write(object);
     }
 
-    QByteArray join(const QList<Document> &docs) {
-        const Document &first = docs.first();
-        qsizetype size = 0;
-        for (const Document &doc : docs)
-            size += doc.data.size();
-        m_out.reserve(size + 4096);
-        m_out = first.header.toByteArray();
-        // Numbers of each part's objects in the joined file.
-        QList<QHash<int, int>> numbers(docs.size());
-        int next = pagesObject + 1;
-        QList<int> kids;
-        for (qsizetype d = 0; d < docs.size(); ++d) {
-            const Document &doc = docs.at(d);
-            QHash<int, int> &map = numbers[d];
-            map.insert(doc.pages, pagesObject);
-            map.insert(doc.root, catalogObject);
-            map.insert(doc.info, infoObject);
-            for (int object : doc.order) {
-                if (!map.contains(object))
-                    map.insert(object, next++);
-            }
-            for (int kid : doc.kids)
-                kids.append(map.value(kid));
+    void write(QByteArrayView bytes) {
+        if (m_device.write(bytes.data(), bytes.size()) != bytes.size())
+            m_failed = true;
+        m_written += bytes.size();
+    }
+
+    // Adds the next part: its objects renumbered after those of the parts before.
+    bool add(const Document &doc) {
+        const bool first = m_parts == 0;
+        QHash<int, int> map;
+        map.insert(doc.pages, pagesObject);
+        map.insert(doc.root, catalogObject);
+        map.insert(doc.info, infoObject);
+        for (int object : doc.order) {
+            if (!map.contains(object))
+                map.insert(object, m_next++);
         }
-        const int total = next;
-        m_offsets.assign(size_t(total), 0);
+        QList<int> kids;
+        for (int kid : doc.kids)
+            kids.append(map.value(kid));
+        m_kids.append(kids);
 
-        QHash<QByteArray, QByteArray> noTags;
-        if (first.objects.count(first.info))
-            append(infoObject,
-                   renumbered(first.objects.at(first.info), infoObject, numbers.first(), noTags));
-        append(catalogObject,
-               renumbered(first.objects.at(first.root), catalogObject, numbers.first(), noTags));
+        if (first) {
+            write(doc.header);
+            QHash<QByteArray, QByteArray> noTags;
+            if (doc.objects.count(doc.info))
+                append(infoObject, renumbered(doc.objects.at(doc.info), infoObject, map, noTags));
+            append(catalogObject, renumbered(doc.objects.at(doc.root), catalogObject, map, noTags));
+            m_pageTree = renumbered(doc.objects.at(doc.pages), pagesObject, map, noTags);
+        }
+        QHash<QByteArray, QByteArray> tags;
+        for (int object : doc.order) {
+            if (object == doc.pages || object == doc.root || object == doc.info)
+                continue;
+            const int number = map.value(object);
+            append(number, renumbered(doc.objects.at(object), number, map, tags));
+        }
+        ++m_parts;
+        return !m_failed;
+    }
 
-        // The page tree of the first part, with the pages of all parts.
-        QByteArray pages =
-            renumbered(first.objects.at(first.pages), pagesObject, numbers.first(), noTags);
+    // The page tree of the first part with the pages of all parts, the cross-reference table
+    // and the trailer.
+    bool finish(const QList<std::pair<int, int>> &order) {
+        QList<int> kids;
+        if (order.isEmpty()) {
+            for (const QList<int> &part : std::as_const(m_kids))
+                kids += part;
+        } else {
+            for (const auto &[part, index] : order) {
+                if (part < 0 || part >= m_kids.size() || index < 0 ||
+                    index >= m_kids.at(part).size())
+                    return false;
+                kids.append(m_kids.at(part).at(index));
+            }
+        }
+        QByteArray &pages = m_pageTree;
         const qsizetype kidsAt = pages.indexOf("/Kids");
         const qsizetype open = pages.indexOf('[', kidsAt);
         const qsizetype close = pages.indexOf(']', open);
         if (kidsAt < 0 || open < 0 || close < 0)
-            return {};
+            return false;
         QByteArray list = "\n";
         for (int kid : std::as_const(kids))
             list += QByteArray::number(kid) + " 0 R\n";
@@ -324,35 +352,31 @@ public:
         }
         append(pagesObject, pages);
 
-        for (qsizetype d = 0; d < docs.size(); ++d) {
-            const Document &doc = docs.at(d);
-            QHash<QByteArray, QByteArray> tags;
-            for (int object : doc.order) {
-                if (object == doc.pages || object == doc.root || object == doc.info)
-                    continue;
-                const int number = numbers[d].value(object);
-                append(number, renumbered(doc.objects.at(object), number, numbers[d], tags));
-            }
-        }
-        if (m_failed)
-            return {};
-
-        const qsizetype xref = m_out.size();
-        m_out += "xref\n0 " + QByteArray::number(total) + "\n0000000000 65535 f \n";
+        const int total = m_next;
+        m_offsets.resize(size_t(total), 0);
+        const qint64 xref = m_written;
+        QByteArray tail = "xref\n0 " + QByteArray::number(total) + "\n0000000000 65535 f \n";
+        tail.reserve(tail.size() + 20 * total + 128);
         for (int object = 1; object < total; ++object) {
-            m_out += QByteArray::number(m_offsets[size_t(object)]).rightJustified(10, '0');
-            m_out += " 00000 n \n";
+            tail += QByteArray::number(m_offsets[size_t(object)]).rightJustified(10, '0');
+            tail += " 00000 n \n";
         }
-        m_out += "trailer\n<<\n/Size " + QByteArray::number(total) + "\n/Info " +
-                 QByteArray::number(infoObject) + " 0 R\n/Root " +
-                 QByteArray::number(catalogObject) + " 0 R\n>>\nstartxref\n" +
-                 QByteArray::number(xref) + "\n%%EOF\n";
-        return m_out;
+        tail += "trailer\n<<\n/Size " + QByteArray::number(total) + "\n/Info " +
+                QByteArray::number(infoObject) + " 0 R\n/Root " +
+                QByteArray::number(catalogObject) + " 0 R\n>>\nstartxref\n" +
+                QByteArray::number(xref) + "\n%%EOF\n";
+        write(tail);
+        return !m_failed;
     }
 
 private:
-    QByteArray m_out;
-    std::vector<qsizetype> m_offsets;
+    QIODevice &m_device;
+    qint64 m_written = 0;
+    std::vector<qint64> m_offsets;
+    int m_next = pagesObject + 1;
+    int m_parts = 0;
+    QList<QList<int>> m_kids;
+    QByteArray m_pageTree;
     int m_nextTag = 0;
     bool m_failed = false;
 };
@@ -369,7 +393,34 @@ QByteArray join(const QList<QByteArray> &parts) {
         if (!parse(parts.at(k), docs[k]))
             return {};
     }
-    return Joiner().join(docs);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    Joiner joiner(buffer);
+    for (const Document &doc : std::as_const(docs)) {
+        if (!joiner.add(doc))
+            return {};
+    }
+    if (!joiner.finish({}))
+        return {};
+    buffer.close();
+    return out;
+}
+
+bool join(const QStringList &partFiles, const QList<std::pair<int, int>> &order, QIODevice &out) {
+    if (partFiles.isEmpty())
+        return false;
+    Joiner joiner(out);
+    for (const QString &path : partFiles) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray data = file.readAll();
+        Document doc;
+        if (!parse(data, doc) || !joiner.add(doc))
+            return false;
+    }
+    return joiner.finish(order);
 }
 
 } // namespace ReportPdfJoiner

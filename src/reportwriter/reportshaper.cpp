@@ -2,10 +2,12 @@
 
 #include "reportwriter/reportfonts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <climits>
@@ -15,8 +17,10 @@ namespace {
 constexpr char16_t lineSeparator = QChar::LineSeparator;
 constexpr int notMeasured = INT_MIN;
 constexpr int notKnown = INT_MIN + 1;
-// Words kept per shaper before the cache starts afresh.
-constexpr qsizetype maximumRuns = 200000;
+// Words kept per shaper before the cache starts afresh. The words that repeat (captions,
+// statuses, common words) are found again at once; references and dates hardly repeat, and a
+// long register would otherwise fill every painting thread's cache with them.
+constexpr qsizetype maximumRuns = 20000;
 
 // As QFixed::fromReal: 1/64 units, cut towards zero.
 int toFixed(qreal value) {
@@ -44,20 +48,82 @@ size_t qHash(const ShaperKey &k, size_t seed = 0) {
                       k.fontGeneration);
 }
 
+bool isLetter(char16_t ch) {
+    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+}
+
 bool isSimpleBreaking(char16_t ch) {
-    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
-           ch == u' ' || ch == lineSeparator;
+    return isLetter(ch) || (ch >= u'0' && ch <= u'9') || ch == u' ' || ch == lineSeparator;
+}
+
+// Full stops, commas, colons, semicolons and apostrophes give no break opportunity when they
+// follow a letter and a letter, a space or the end of a paragraph follows them ("engineer's",
+// "walls, floors"); elsewhere (after digits, at the start of a word) they may.
+bool isInnerPunctuation(char16_t ch) {
+    return ch == u'.' || ch == u',' || ch == u';' || ch == u':' || ch == u'\'';
+}
+
+bool isLetterOrDigit(char16_t ch) {
+    return isLetter(ch) || (ch >= u'0' && ch <= u'9');
+}
+
+// True when the line breaking rules find the text's break opportunities where simpleBreak()
+// says: after its runs of spaces, and after a hyphen between letters or digits that a letter
+// follows ("Marked-|up", "C-101" whole).
+bool hasSimpleBreaks(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t ch = text.at(k).unicode();
+        if (isSimpleBreaking(ch))
+            continue;
+        const char16_t before = k > 0 ? text.at(k - 1).unicode() : u' ';
+        const char16_t after = k + 1 < n ? text.at(k + 1).unicode() : u' ';
+        if (ch == u'-') {
+            if (!isLetterOrDigit(before) || !isLetterOrDigit(after))
+                return false;
+            continue;
+        }
+        if (!isInnerPunctuation(ch) || !isLetter(before))
+            return false;
+        if (!isLetter(after) && after != u' ' && after != lineSeparator)
+            return false;
+    }
+    return true;
+}
+
+// Inside a word of a text with simple breaks: whether a line may break before `pos`.
+bool simpleBreak(QStringView text, qsizetype pos) {
+    return text.at(pos - 1) == u'-' && isLetter(text.at(pos).unicode());
 }
 
 } // namespace
 
+namespace {
+
+// The shapers of one thread. A thread that paints part of a PDF file frees its shapers when it
+// ends; those of a thread that outlives the application (the main thread) are kept until the
+// program ends: fonts must not be freed after the application is gone.
+struct ThreadShapers {
+    ThreadShapers() {
+        const QCoreApplication *app = QCoreApplication::instance();
+        keep = !app || QThread::currentThread() == app->thread();
+    }
+    ~ThreadShapers() {
+        if (!keep)
+            qDeleteAll(shapers);
+    }
+    QHash<ShaperKey, ReportShaper *> shapers;
+    bool keep = true;
+};
+
+} // namespace
+
 ReportShaper &ReportShaper::of(const ReportTextStyle &style, int dpi) {
-    // Kept until the program ends: fonts must not be freed after the application is gone.
-    thread_local auto *shapers = new QHash<ShaperKey, ReportShaper *>;
+    thread_local ThreadShapers cache;
     const ShaperKey key{
         style.family, style.pointSize,          style.bold, style.italic, style.underline,
         dpi,          ReportFonts::generation()};
-    ReportShaper *&shaper = (*shapers)[key];
+    ReportShaper *&shaper = cache.shapers[key];
     if (!shaper)
         shaper = new ReportShaper(style, dpi);
     return *shaper;
@@ -273,9 +339,7 @@ bool ReportShaper::breakLines(QStringView text, qreal width, bool wrap, QList<Sp
     // Break opportunities inside runs of letters (after hyphens, slashes, ...) as QTextLayout
     // finds them; between letters and digits there are none. They depend on what comes before,
     // even across spaces (numbers), so the whole text is looked at.
-    bool simpleBreaking = true;
-    for (qsizetype k = 0; k < n && simpleBreaking; ++k)
-        simpleBreaking = isSimpleBreaking(text.at(k).unicode());
+    const bool simpleBreaking = hasSimpleBreaks(text);
     QVarLengthArray<bool, 1024> breakAt;
     if (!simpleBreaking) {
         breakAt.resize(n + 1);
@@ -336,7 +400,7 @@ bool ReportShaper::breakLines(QStringView text, qreal width, bool wrap, QList<Sp
                 wordW += advance[pos];
                 ++pos;
             } while (pos < n && text.at(pos) != u' ' && text.at(pos) != lineSeparator &&
-                     (simpleBreaking || !breakAt[pos]));
+                     !(simpleBreaking ? simpleBreak(text, pos) : breakAt[pos]));
             const qint64 newW = lineW + wordW + spaceW;
             const int bearing =
                 newW + nearEdge > lineWidth ? negativeRightBearing(text.at(pos - 1).unicode()) : 0;

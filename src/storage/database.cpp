@@ -1,42 +1,64 @@
 #include "storage/database.h"
 
 #include "base/errors.h"
+#include "storage/databasecopy.h"
 #include "storage/databaseengine.h"
+#include "storage/postgres/pgopen.h"
+#include "storage/serverconnection.h"
 #include "storage/sqlite/sqliteopen.h"
+
+#include <QFile>
 
 #include <QDate>
 
 QString dateToStorage(const QDate &date) {
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+    if (!date.isValid())
+        return {};
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return date.toString(QStringLiteral("yyyyMMdd"));
+    char16_t digits[8];
+    const int values[3] = {year, month, day};
+    const int widths[3] = {4, 2, 2};
+    for (int p = 0, at = 0; p < 3; ++p) {
+        int value = values[p];
+        for (int k = widths[p] - 1; k >= 0; --k, value /= 10)
+            digits[at + k] = char16_t(u'0' + value % 10);
+        at += widths[p];
+    }
+    return QString(reinterpret_cast<const QChar *>(digits), 8);
 }
 
 QDate dateFromStorage(const QString &text) {
-    // Eight digits are read without a format parser: every date of every row read comes here.
-    if (text.size() == 8) {
-        int parts[3] = {0, 0, 0};
-        const int ends[3] = {4, 6, 8};
-        bool digits = true;
-        for (int p = 0, at = 0; p < 3 && digits; ++p) {
-            for (; at < ends[p]; ++at) {
-                const char16_t c = text.at(at).unicode();
-                if (c < u'0' || c > u'9') {
-                    digits = false;
-                    break;
-                }
-                parts[p] = parts[p] * 10 + (c - u'0');
-            }
-        }
-        if (digits)
-            return QDate(parts[0], parts[1], parts[2]);
-    }
-    if (text.trimmed().isEmpty())
+    // Every date of every row read comes here: eight digits are read as they stand. Anything
+    // else (the empty date, blanks, a damaged value) is the empty date.
+    if (text.size() != 8)
         return {};
-    return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    int parts[3] = {0, 0, 0};
+    const int ends[3] = {4, 6, 8};
+    for (int p = 0, at = 0; p < 3; ++p) {
+        for (; at < ends[p]; ++at) {
+            const char16_t c = text.at(at).unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 std::unique_ptr<Database> Database::open(const QString &path, Mode mode,
                                          std::source_location where) {
+    if (ServerConnectionFile::isConnectionFile(path))
+        return std::make_unique<Database>(Postgres::open(path, mode, where));
     return std::make_unique<Database>(Sqlite::open(path, mode, where));
+}
+
+SqlDialect dialectOf(const Database &db) {
+    return db.m_engine->dialect();
 }
 
 Database::Database(std::unique_ptr<DatabaseEngine> engine)
@@ -105,6 +127,27 @@ const QStringList &Database::columns(const QString &table) {
     return m_columns.emplace(table, m_engine->columnNames(table)).first->second;
 }
 
+QMap<QString, QString> Database::columnTypes(const QString &table) {
+    const QStringList names = m_engine->columnNames(table);
+    const QStringList types = m_engine->columnTypes(table);
+    QMap<QString, QString> result;
+    for (qsizetype i = 0; i < names.size() && i < types.size(); ++i)
+        result.insert(names.at(i), types.at(i));
+    return result;
+}
+
+QStringList Database::tableNames() {
+    return m_engine->tableNames();
+}
+
+bool Database::tryHoldProject(bool exclusive) {
+    return m_engine->tryHoldProject(exclusive);
+}
+
+void Database::releaseProject(bool exclusive) {
+    m_engine->releaseProject(exclusive);
+}
+
 QString Database::quickCheck() {
     return m_engine->quickCheck();
 }
@@ -133,7 +176,23 @@ void Database::setProgressCallback(std::function<void()> working) {
 
 void Database::snapshotTo(const QString &file, std::chrono::milliseconds patience,
                           std::source_location where) {
-    m_engine->snapshotTo(file, patience, where);
+    if (m_engine->dialect() == SqlDialect::Sqlite) {
+        m_engine->snapshotTo(file, patience, where);
+        return;
+    }
+    // A server project is copied into a new file from one read of all its tables.
+    QFile::remove(file);
+    try {
+        auto to = open(file, Mode::ReadWriteCreate, where);
+        ReadTransaction read(this, where);
+        Transaction write(*to, where);
+        DatabaseCopy::copyTables(*this, *to, {});
+        write.commit(where);
+    } catch (...) {
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-journal"));
+        throw;
+    }
 }
 
 Statement::Statement(std::unique_ptr<StatementEngine> engine)
@@ -222,6 +281,10 @@ qint64 Statement::integer(int column) const {
 
 QByteArray Statement::blob(int column) const {
     return m_engine->blob(column);
+}
+
+void Statement::appendUtf8(int column, QByteArray &out) const {
+    m_engine->appendUtf8(column, out);
 }
 
 Transaction::Transaction(Database &db, std::source_location where)

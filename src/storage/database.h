@@ -1,5 +1,8 @@
 #pragma once
 
+#include "storage/schema.h"
+
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,12 +20,15 @@ class Statement;
 // behind it is decided when it is opened, inside storage. Every failure throws TollivantError (a
 // refused duplicate key throws DuplicateKeyError). A database file is SQLite with a rollback
 // journal (never WAL: the folder may be on a shared drive), synchronous=FULL and a busy timeout
-// so that writes of other workstations wait instead of failing.
+// so that writes of other workstations wait instead of failing. A connection file
+// (serverconnection.h) opens the project's schema on a PostgreSQL server instead; the program's
+// statements, types and locking rules work the same on both.
 class Database {
 public:
     enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
-    // Opens the database file at `path`.
+    // Opens the database file at `path`, or the server project a connection file at `path`
+    // names.
     static std::unique_ptr<Database>
     open(const QString &path, Mode mode = Mode::ReadWriteCreate,
          std::source_location where = std::source_location::current());
@@ -54,6 +60,14 @@ public:
     // Column names of a table as it is stored (an older structure may lack some).
     const QStringList &columns(const QString &table);
     void forgetColumns() { m_columns.clear(); }
+    // Declared type (upper case) of each stored column, by upper-case column name.
+    QMap<QString, QString> columnTypes(const QString &table);
+    // Upper-case names of the tables the database holds, in the order they were made.
+    QStringList tableNames();
+
+    // The server's part of the presence lock (see DatabaseEngine): true at once on a file.
+    bool tryHoldProject(bool exclusive);
+    void releaseProject(bool exclusive);
 
     // The first problem a quick check of the whole database finds, or the empty text.
     QString quickCheck();
@@ -80,6 +94,7 @@ public:
 private:
     friend class Transaction;
     friend class ReadTransaction;
+    friend SqlDialect dialectOf(const Database &db);
 
     std::unique_ptr<DatabaseEngine> m_engine;
     std::map<QString, QStringList> m_columns;
@@ -108,6 +123,8 @@ public:
     QString text(int column) const;
     qint64 integer(int column) const;
     QByteArray blob(int column) const;
+    // The text as UTF-8 appended to `out`, without a QString in between (rows read in bulk).
+    void appendUtf8(int column, QByteArray &out) const;
 
 private:
     std::unique_ptr<StatementEngine> m_engine;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/schema.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,9 @@ public:
     // The null text for a null value.
     virtual QString text(int column) const = 0;
     virtual QByteArray blob(int column) const = 0;
+    // The text of a value as UTF-8, appended to `out` (nothing for a null value). An engine that
+    // holds its texts as UTF-8 hands the bytes over without making a QString.
+    virtual void appendUtf8(int column, QByteArray &out) const { out += text(column).toUtf8(); }
 };
 
 class DatabaseEngine {
@@ -44,6 +49,7 @@ public:
     virtual ~DatabaseEngine() = default;
 
     virtual QString path() const = 0;
+    virtual SqlDialect dialect() const = 0;
 
     virtual void exec(const QString &sql, std::source_location where) = 0;
     virtual std::unique_ptr<StatementEngine> prepare(const QString &sql,
@@ -68,6 +74,10 @@ public:
     virtual bool tableExists(const QString &table) = 0;
     // Upper-case names, in stored order.
     virtual QStringList columnNames(const QString &table) = 0;
+    // Declared types (upper case), in the order of columnNames().
+    virtual QStringList columnTypes(const QString &table) = 0;
+    // Upper-case names of every table, in the order they were made.
+    virtual QStringList tableNames() = 0;
 
     // The first problem found, or the empty text.
     virtual QString quickCheck() = 0;
@@ -80,4 +90,10 @@ public:
     virtual void setProgressCallback(std::function<void()> working) = 0;
     virtual void snapshotTo(const QString &file, std::chrono::milliseconds patience,
                             std::source_location where) = 0;
+
+    // The part of the presence lock a server keeps: a session lock on the project, shared or
+    // exclusive, tried without waiting. A file has none (its folder's presence file is the lock)
+    // and always succeeds.
+    virtual bool tryHoldProject(bool exclusive) = 0;
+    virtual void releaseProject(bool exclusive) = 0;
 };

@@ -21,6 +21,8 @@ struct FieldDef {
 
     // Declared column type; it names the field type so that a stored table tells what it holds.
     QString sqlType() const;
+    // Column type on a database server (Numeric is stored in units of its last decimal).
+    QString serverType() const;
     // Largest absolute value of a Numeric field, in units of its last decimal.
     qint64 maxUnits() const;
 };
@@ -37,6 +39,12 @@ struct TableDef {
     QString name;
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes;
+    // Structure version that added the table (100 = 1.00, a table of every project database);
+    // the upgrade step to that version makes it, and a database of an older structure has none.
+    int addedIn = 100;
+
+    // Whether a database of the structure `version` has the table.
+    bool existsAt(int version) const { return addedIn <= version; }
 
     const FieldDef *field(const QString &name) const;
     const FieldDef &requireField(const QString &name) const;
@@ -44,6 +52,9 @@ struct TableDef {
     std::vector<FieldDef> fieldsAt(int version) const;
     QStringList fieldNames() const;
 };
+
+// The SQL that differs between the engines: column types and index collation.
+enum class SqlDialect { Sqlite, Postgres };
 
 namespace Schema {
 constexpr int firstVersion = 100;
@@ -59,7 +70,8 @@ constexpr int queryNoWidth = 8;
 // A project's number: POPPJ.PROJECTNO.
 constexpr int projectNoWidth = 10;
 
-// The eight tables of a project database, in the order the table builder handles them.
+// The tables of a project database, in the order the table builder handles them: the eight of
+// every structure, then those that later structures added.
 const std::vector<TableDef> &projectTables();
 // The workstation's list of project databases.
 const TableDef &dtafiles();
@@ -71,9 +83,13 @@ QString quoted(const QString &identifier);
 // SQLite name of an index tag (index and table names share one namespace).
 QString indexName(const TableDef &table, const IndexDef &index);
 
-QString createTableSql(const TableDef &table, int version);
-QStringList createIndexSql(const TableDef &table);
-QString addColumnSql(const TableDef &table, const FieldDef &field);
+QString createTableSql(const TableDef &table, int version, SqlDialect dialect = SqlDialect::Sqlite);
+// A table with exactly the given fields, in their order.
+QString createTableSql(const TableDef &table, const std::vector<FieldDef> &fields,
+                       SqlDialect dialect);
+QStringList createIndexSql(const TableDef &table, SqlDialect dialect = SqlDialect::Sqlite);
+QString addColumnSql(const TableDef &table, const FieldDef &field,
+                     SqlDialect dialect = SqlDialect::Sqlite);
 // Empty value of a field in storage form.
 QVariant emptyStorage(const FieldDef &field);
 } // namespace Schema

@@ -74,10 +74,34 @@ bool needsUpgrade(Database &db, const QString &programVersion) {
            programVersion;
 }
 
+// A project on a server: it answers, and its schema holds the tables.
+Inspection inspectServer(const QString &path) {
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(path, Database::Mode::ReadOnly);
+    } catch (const TollivantError &e) {
+        return found(Inspection::Problem::ServerFailure, e.message());
+    }
+    try {
+        QStringList missing;
+        for (const TableDef &table : Schema::projectTables())
+            if (!db->tableExists(table.name))
+                missing << table.name;
+        if (!missing.isEmpty())
+            return found(Inspection::Problem::NotAProject,
+                         QStringLiteral("missing tables: %1").arg(missing.join(u", ")));
+    } catch (const TollivantError &e) {
+        return found(Inspection::Problem::ServerFailure, e.message());
+    }
+    return {};
+}
+
 Inspection inspect(const QString &folder) {
     const QString path = ProjectDatabase::find(folder);
     if (path.isEmpty())
         return found(Inspection::Problem::Missing, {});
+    if (ProjectDatabase::onServer(folder))
+        return inspectServer(path);
     if (Inspection head = checkHeader(path); !head.usable())
         return head;
     try {
@@ -95,8 +119,9 @@ Inspection inspect(const QString &folder) {
         if (const QString problem = db->quickCheck(); !problem.isEmpty())
             return found(Inspection::Problem::Damaged, problem);
         QStringList missing;
+        // A table that a later structure added is made by its upgrade step.
         for (const TableDef &table : Schema::projectTables())
-            if (!db->tableExists(table.name))
+            if (table.addedIn == Schema::firstVersion && !db->tableExists(table.name))
                 missing << table.name;
         if (!missing.isEmpty())
             return found(Inspection::Problem::NotAProject,
@@ -125,6 +150,10 @@ QString refusalText(const QString &systemname, const QString &folder, const Insp
     case Inspection::Problem::NotAProject:
         what = QStringLiteral("Its %1 is not a %2 project database (%3).")
                    .arg(file, systemname, i.detail);
+        break;
+    case Inspection::Problem::ServerFailure:
+        what = QStringLiteral("Its project database on the database server cannot be used:\n%1")
+                   .arg(i.detail);
         break;
     }
     return QStringLiteral("Unable to Open the Project Database in Folder:\n%1\n\n%2\n\n"

@@ -14,7 +14,9 @@ bool needsUpgrade(Database &db, const QString &programVersion);
 
 // Whether the container of a data folder can be used as a project database.
 struct Inspection {
-    enum class Problem { None, Missing, NotADatabase, Damaged, NotAProject };
+    // ServerFailure: the server a connection file names cannot be reached, refuses the login or
+    // lacks the schema (detail tells which).
+    enum class Problem { None, Missing, NotADatabase, Damaged, NotAProject, ServerFailure };
     Problem problem = Problem::None;
     // What was found wrong, for the message.
     QString detail;

@@ -1,6 +1,7 @@
 #include "storage/structureupgrade.h"
 
 #include "storage/database.h"
+#include "storage/databasedialect.h"
 #include "storage/schema.h"
 #include "storage/systemparameters.h"
 #include "storage/tables.h"
@@ -43,12 +44,7 @@ Kind kindOf(const QString &declared) {
 
 // Stored columns of a table: upper-case name -> declared type.
 QMap<QString, QString> storedColumns(Database &db, const QString &table) {
-    QMap<QString, QString> columns;
-    Statement st = db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-    st.bind(1, table);
-    while (st.step())
-        columns.insert(st.text(0).toUpper(), st.text(1));
-    return columns;
+    return db.columnTypes(table);
 }
 
 // Standard texts of the labels that the steps add to POPTQTYP.
@@ -86,7 +82,7 @@ public:
     void add(const FieldDef &f) {
         if (m_stored.contains(f.name))
             return;
-        m_db.exec(Schema::addColumnSql(m_table, f));
+        m_db.exec(Schema::addColumnSql(m_table, f, dialectOf(m_db)));
         m_stored.insert(f.name, f.sqlType());
     }
 
@@ -113,12 +109,14 @@ std::vector<FieldDef> addedIn(const TableDef &table, int version) {
     return fields;
 }
 
-// The newest structure the program knows: the latest version that added a field.
+// The newest structure the program knows: the latest version that added a field or a table.
 int latestVersion() {
     int latest = Schema::firstVersion;
-    for (const TableDef &table : Schema::projectTables())
+    for (const TableDef &table : Schema::projectTables()) {
+        latest = std::max(latest, table.addedIn);
         for (const FieldDef &f : table.fields)
             latest = std::max(latest, f.addedIn);
+    }
     return latest;
 }
 
@@ -169,6 +167,10 @@ bool applyStep(Database &db, const QString &from,
                 }
             }
         }
+        // The tables the version added, unless an earlier run that stopped made them already.
+        for (const TableDef &table : Schema::projectTables())
+            if (table.addedIn == to && !db.tableExists(table.name))
+                Tables::create(db, table, to);
         SystemParameters::updateStpm(db, toText);
         if (beforeCommit)
             beforeCommit(toText);

@@ -6,10 +6,11 @@
 class Database;
 
 // The structure upgrade of a project database: fixed steps, one per version, each adding the
-// columns of its version to POPTQ and POPTQTYP and filling the new labels of POPTQTYP with their
-// standard texts. Each step is one transaction that also writes the step's version into the
-// version row, so an upgrade that stops half-way (a crash, a killed copy) leaves either the old
-// or the new step, and the next run resumes at the step that was not finished.
+// columns of its version to POPTQ and POPTQTYP, filling the new labels of POPTQTYP with their
+// standard texts and making the tables of its version (1.03: POPTQREM). Each step is one
+// transaction that also writes the step's version into the version row, so an upgrade that stops
+// half-way (a crash, a killed copy) leaves either the old or the new step, and the next run resumes
+// at the step that was not finished.
 namespace StructureUpgrade {
 
 // The text of a structure version with two decimals: 100 -> "1.00".

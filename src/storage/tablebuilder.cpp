@@ -85,6 +85,7 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
 
     try {
         const QString existing = ProjectDatabase::find(m_folder);
+        const bool onServer = ProjectDatabase::onServer(m_folder);
         m_created = existing.isEmpty();
         std::unique_ptr<Database> db;
         const QString buildPath = m_folder + buildingName;
@@ -95,6 +96,20 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
             QFile::remove(buildPath);
             db = Database::open(buildPath, Database::Mode::ReadWriteCreate);
             observer.message(QStringLiteral("Creating Tables"));
+        } else if (onServer) {
+            // A server schema is built in place: each table is made in a transaction of its
+            // own, with its defaults, when the schema lacks it.
+            try {
+                db = Database::open(existing, Database::Mode::ReadWriteCreate);
+            } catch (const TollivantError &e) {
+                // A server that cannot be reached or a connection file that is not valid.
+                m_problem = e.message();
+                lock.release();
+                return Outcome::Damaged;
+            }
+            m_created = !db->tableExists(QStringLiteral("POPPM"));
+            if (!m_created)
+                version = recordedVersion(*db);
         } else {
             const StructureCheck::Inspection found = StructureCheck::inspect(m_folder);
             if (!found.usable()) {
@@ -132,7 +147,7 @@ TableBuilder::Outcome TableBuilder::build(Observer &observer) {
         }
         db.reset();
 
-        if (m_created && !QFile::rename(buildPath, ProjectDatabase::newPath(m_folder)))
+        if (m_created && !onServer && !QFile::rename(buildPath, ProjectDatabase::newPath(m_folder)))
             throw TollivantError(0, QStringLiteral("Unable to put the new database in place"),
                                  QStringLiteral("rename %1").arg(buildPath));
     } catch (...) {
@@ -149,6 +164,9 @@ void TableBuilder::handleTable(Database &db, int index, int version, Observer &o
     const bool reported = index < 4;
     qint64 uncounted = 0;
     const bool existed = db.tableExists(table.name);
+    // A table that a later structure added comes with the upgrade to that structure.
+    if (!existed && !table.existsAt(version))
+        return;
     if (!existed) {
         observer.status(index, reported ? QStringLiteral("Creating...")
                                         : table.name + QStringLiteral("..."));

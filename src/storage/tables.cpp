@@ -1,6 +1,7 @@
 #include "storage/tables.h"
 
 #include "base/errors.h"
+#include "storage/databasedialect.h"
 
 #include <QMap>
 
@@ -170,8 +171,10 @@ QVariant key(const TableDef &table, const QString &field, const QVariant &value)
 }
 
 void create(Database &db, const TableDef &table, int version) {
-    db.exec(Schema::createTableSql(table, version));
-    for (const QString &sql : Schema::createIndexSql(table))
+    if (!table.existsAt(version))
+        return;
+    db.exec(Schema::createTableSql(table, version, dialectOf(db)));
+    for (const QString &sql : Schema::createIndexSql(table, dialectOf(db)))
         db.exec(sql);
 }
 
@@ -179,7 +182,7 @@ void reindex(Database &db, const TableDef &table) {
     for (const IndexDef &index : table.indexes)
         db.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
                     .arg(Schema::quoted(Schema::indexName(table, index))));
-    for (const QString &sql : Schema::createIndexSql(table))
+    for (const QString &sql : Schema::createIndexSql(table, dialectOf(db)))
         db.exec(sql);
 }
 

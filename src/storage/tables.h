@@ -61,7 +61,8 @@ QMap<QString, QVariant> changedFields(const TableDef &table,
 // A key value in its stored form (text padded to the field's width).
 QVariant key(const TableDef &table, const QString &field, const QVariant &value);
 
-// Makes a table in the structure of `version` with its index tags.
+// Makes a table in the structure of `version` with its index tags; a table that a later
+// structure added is not made.
 void create(Database &db, const TableDef &table, int version);
 // Drops and builds every index tag of a table anew.
 void reindex(Database &db, const TableDef &table);

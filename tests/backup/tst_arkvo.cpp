@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -29,14 +31,20 @@ struct Run {
     QString err;
 };
 
-// `childSetup` runs in the child process before arkvo starts (limits, another user).
+// `childSetup` runs in the child process before arkvo starts (limits, another user); `threads`
+// is the number of threads arkvo deflates on (0: as many as it chooses).
 Run runArkvo(const QStringList &arguments, const QString &workingFolder = QString(),
-             const std::function<void()> &childSetup = {}) {
+             const std::function<void()> &childSetup = {}, int threads = 0) {
     QString bin = qEnvironmentVariable("TOLLIVANT_TESTBIN");
     if (bin.isEmpty())
         bin = QCoreApplication::applicationDirPath();
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    if (threads > 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ARKVO_THREADS"), QString::number(threads));
+        process.setProcessEnvironment(environment);
+    }
 #ifdef Q_OS_UNIX
     if (childSetup)
         process.setChildProcessModifier(childSetup);
@@ -88,6 +96,7 @@ bool makeZip(const QString &path, const QList<ZipEntry> &entries) {
 struct ZipInfo {
     QString name;
     zip_uint16_t method = 0;
+    zip_uint64_t size = 0;
 };
 
 QList<ZipInfo> zipEntries(const QString &path) {
@@ -99,7 +108,7 @@ QList<ZipInfo> zipEntries(const QString &path) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
         zip_stat_t stat;
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0)
-            result.append({QString::fromUtf8(stat.name), stat.comp_method});
+            result.append({QString::fromUtf8(stat.name), stat.comp_method, stat.size});
     }
     zip_discard(zip);
     return result;
@@ -190,6 +199,44 @@ QByteArray zip64Archive(const QByteArray &name, quint64 declared) {
     return zip;
 }
 
+// Runs another zip reader's test of every entry; false with its output when it refuses the
+// archive, nothing when the reader is not installed.
+std::optional<QString> otherReaderRefuses(const QString &program, const QStringList &arguments) {
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return program + " did not finish";
+    if (process.exitCode() != 0)
+        return QString::fromUtf8(process.readAll());
+    return QString();
+}
+
+// Data that deflate shrinks, but not to nothing: lines of a register with changing numbers.
+QByteArray registerLines(qsizetype bytes) {
+    QByteArray data;
+    data.reserve(bytes + 64);
+    for (int i = 0; data.size() < bytes; ++i)
+        data += "TQ" + QByteArray::number(i * 7919 % 100000) + " concrete slab level " +
+                QByteArray::number(i % 37) + "\r\n";
+    data.truncate(bytes);
+    return data;
+}
+
+QByteArray noise(qsizetype bytes) {
+    QByteArray data(bytes, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return data;
+}
+
 quint32 le(const QByteArray &data, qsizetype at, int bytes) {
     quint32 value = 0;
     for (int i = bytes - 1; i >= 0; --i)
@@ -204,6 +251,9 @@ class TestArkvo : public QObject {
 
 private slots:
     void roundTripKeepsTreeAndNames();
+    void filesOfManyBlocksRoundTrip();
+    void archiveIsTheSameOnAnyNumberOfThreads();
+    void fileOfMoreThanFourGigabytesUsesZip64();
     void extractionOverwritesExistingFiles();
     void backupLeavesOutArchiveAndLockFiles();
     void failedBackupKeepsOldArchive_data();
@@ -262,6 +312,113 @@ void TestArkvo::roundTripKeepsTreeAndNames() {
     QCOMPARE(extracted.exitCode, 0);
     QVERIFY2(extracted.err.isEmpty(), qPrintable(extracted.err));
     QCOMPARE(folderContent(target), folderContent(source));
+}
+
+// Files are deflated in blocks of 128 KiB on several threads: sizes around the block edges,
+// data that does not shrink, and an empty file, checked by arkvo and by two other readers.
+void TestArkvo::filesOfManyBlocksRoundTrip() {
+    constexpr qsizetype block = 128 * 1024;
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath("data");
+    const QMap<QString, QByteArray> files{
+        {"Tollivant.DBC", registerLines(9 * block + 12345)},
+        {"two blocks.fpt", registerLines(2 * block)},
+        {"one block.fpt", registerLines(block)},
+        {"one block and a byte.fpt", registerLines(block + 1)},
+        {"Attachments/scan.pdf", noise(3 * block + 7)},
+        {"Attachments/small.pdf", noise(5000)},
+        {"IssueLists/empty.DOC", QByteArray()},
+        {"IssueLists/TQ00001.DOC", "{\\rtf1 short}"},
+    };
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QVERIFY(writeFile(source + '/' + it.key(), it.value()));
+
+    const QString archive = tmp.filePath("P1(Tollivant).ZIP");
+    const Run written = runArkvo({"-a", archive, source}, {}, {}, 4);
+    QCOMPARE(written.exitCode, 0);
+    QVERIFY2(written.err.isEmpty(), qPrintable(written.err));
+    for (const ZipInfo &info : zipEntries(archive)) {
+        if (info.name.endsWith('/'))
+            continue;
+        QVERIFY2(files.contains(info.name), qPrintable(info.name));
+        QCOMPARE(info.size, zip_uint64_t(files.value(info.name).size()));
+        if (info.name == "Tollivant.DBC")
+            QCOMPARE(info.method, zip_uint16_t(ZIP_CM_DEFLATE));
+    }
+
+    int readers = 0;
+    for (const auto &[program, arguments] :
+         {std::pair<QString, QStringList>{"unzip", {"-tq", archive}},
+          {"python3", {"-m", "zipfile", "-t", archive}}}) {
+        const std::optional<QString> refused = otherReaderRefuses(program, arguments);
+        if (!refused)
+            continue;
+        ++readers;
+        QVERIFY2(refused->isEmpty(), qPrintable(program + ": " + *refused));
+    }
+
+    const QString target = tmp.filePath("restored");
+    const Run extracted = runArkvo({"-e", "-p", archive, target});
+    QCOMPARE(extracted.exitCode, 0);
+    QCOMPARE(folderContent(target), folderContent(source));
+    if (readers == 0)
+        QSKIP("neither unzip nor python3 is installed to read the archive too");
+}
+
+// The same folder gives the same bytes again, and on one thread as on several.
+void TestArkvo::archiveIsTheSameOnAnyNumberOfThreads() {
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath("data");
+    QVERIFY(writeFile(source + "/Tollivant.DBC", registerLines(700 * 1024)));
+    QVERIFY(writeFile(source + "/Attachments/scan.pdf", noise(300 * 1024)));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(writeFile(source + QStringLiteral("/IssueLists/TQ%1.DOC").arg(i, 5, 10, QChar('0')),
+                          registerLines(1000 + i * 997)));
+    QVERIFY(QDir(source).mkpath("DistLists"));
+
+    QByteArray first;
+    for (const int threads : {3, 3, 1, 8}) {
+        const QString archive = tmp.filePath(QStringLiteral("p%1.zip").arg(threads));
+        QCOMPARE(runArkvo({"-a", archive, source}, {}, {}, threads).exitCode, 0);
+        const QByteArray bytes = readFile(archive);
+        if (first.isEmpty())
+            first = bytes;
+        QVERIFY2(bytes == first, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+    }
+}
+
+// A database of more than 4 GiB (a file without data, so that it costs no disc) needs the
+// ZIP64 sizes in its headers; libzip checks the local header against the central directory.
+void TestArkvo::fileOfMoreThanFourGigabytesUsesZip64() {
+    constexpr qint64 size = (qint64(1) << 32) + 1000;
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath("data");
+    QVERIFY(writeFile(source + "/z.txt", "after the large file"));
+    QFile huge(source + "/Tollivant.DBC");
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(size));
+    huge.close();
+
+    const QString archive = tmp.filePath("p.zip");
+    const Run run = runArkvo({"-a", archive, source});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFileInfo(archive).size() < size / 100);
+    const QList<ZipInfo> entries = zipEntries(archive);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).name, QStringLiteral("Tollivant.DBC"));
+    QCOMPARE(entries.at(0).size, zip_uint64_t(size));
+    QCOMPARE(entries.at(1).name, QStringLiteral("z.txt"));
+
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        QSKIP("python3 is not installed to read the archive too");
+    const QString check =
+        QStringLiteral("import sys, zipfile\n"
+                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                       "assert z.getinfo('Tollivant.DBC').file_size == %1\n"
+                       "assert z.open('Tollivant.DBC').read(1 << 20) == bytes(1 << 20)\n"
+                       "assert z.read('z.txt') == b'after the large file'\n")
+            .arg(size);
+    const std::optional<QString> refused = otherReaderRefuses("python3", {"-c", check, archive});
+    QVERIFY2(refused && refused->isEmpty(), qPrintable(refused.value_or(QString())));
 }
 
 void TestArkvo::extractionOverwritesExistingFiles() {

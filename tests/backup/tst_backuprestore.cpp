@@ -518,7 +518,7 @@ void BackupRestoreTest::backupWhileAnotherCopyWritesIsConsistent() {
     QVERIFY(!extracted.isEmpty());
     QCOMPARE(QDir(extracted).entryList({"*journal*"}, QDir::Files | QDir::Hidden), QStringList());
     auto db = Database::open(extracted + ProjectDatabase::containerName, Database::Mode::ReadOnly);
-    QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(db->integrityCheck(), QString());
     const qint64 companies =
         db->scalar("SELECT count(*) FROM POPNM WHERE NAMEREF LIKE 'W%'").toLongLong();
     QCOMPARE(QString::number(companies), SystemParameters::getDescByRef(*db, "0", "ZZ").trimmed());

@@ -256,8 +256,7 @@ void KilledRunsTest::startAgain(const QString &folder, QString &outcome) {
     QVERIFY2(!ProjectDatabase::find(folder).isEmpty(), "no project database");
     {
         auto db = ProjectDatabase::open(folder);
-        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-                 QStringLiteral("ok"));
+        QCOMPARE(db->integrityCheck(), QString());
     }
     const QStringList left = BackupFixture::workingFiles(folder);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
@@ -394,7 +393,7 @@ void KilledRunsTest::backupKilledAnywhere() {
                 const QString extracted = extract(copy, m_root + "extracted/");
                 QVERIFY(!extracted.isEmpty());
                 auto db = Database::open(extracted + ProjectDatabase::containerName);
-                QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+                QCOMPARE(db->integrityCheck(), QString());
                 db.reset();
                 QCOMPARE(BackupFixture::rows(extracted), oldRows);
             }

@@ -60,7 +60,7 @@ int change(const QString &folder, const QString &oldRef, const QString &newRef, 
         return 3;
     }
     auto db = ProjectDatabase::open(folder);
-    db->exec(QStringLiteral("PRAGMA cache_size = 8"));
+    db->setCacheSize(32);
     say("started");
     int fields = 0;
     const auto outcome = ReferenceChange::rewrite(

@@ -157,7 +157,7 @@ private slots:
         for (const auto &f : ReferenceChange::referenceFields(db()))
             names << f.table->name + "." + f.field->name;
         QCOMPARE(names, QStringList({"POPNM.NAMEREF", "POPTQ.MADEBY", "POPTQACT.MADEBY",
-                                     "POPTQACT.NAMEREF"}));
+                                     "POPTQACT.NAMEREF", "POPTQREM.NAMEREF", "POPTQREM.MADEBY"}));
     }
 
     // Every table carries the new reference; the query keys follow; what only begins with the
@@ -315,9 +315,11 @@ private slots:
     // The change is killed inside its transaction after some tables have been rewritten and
     // their pages written into the database file: the next opening finds every table as it was.
     void killedHalfWayLeavesEveryTableAsItWas() {
+        if (Workplace::testingOnServer())
+            QSKIP("checks the journal of a database file");
         fillLargeRegister();
         const QList<qint64> before = referenceCounts(db(), "C0");
-        QCOMPARE(before, QList<qint64>({1, 200, 600, 600}));
+        QCOMPARE(before, QList<qint64>({1, 200, 600, 600, 0, 0}));
         w->context->closeProject();
         const QString file = ProjectDatabase::find(w->sv.datalocation);
         const QByteArray hashBefore = fileHash(file);
@@ -331,9 +333,9 @@ private slots:
         helper.kill();
         QVERIFY(helper.waitForFinished());
 
-        QCOMPARE(db().scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(db().integrityCheck(), QString());
         QCOMPARE(referenceCounts(db(), "C0"), before);
-        QCOMPARE(referenceCounts(db(), "NEWREF"), QList<qint64>({0, 0, 0, 0}));
+        QCOMPARE(referenceCounts(db(), "NEWREF"), QList<qint64>({0, 0, 0, 0, 0, 0}));
     }
 
     // Killed at any moment, the change leaves either the old reference everywhere or the new one
@@ -342,7 +344,7 @@ private slots:
     void killedAtAnyMomentLeavesOneReferenceEverywhere() {
         fillLargeRegister();
         const QList<qint64> counts = referenceCounts(db(), "C0");
-        const QList<qint64> none = {0, 0, 0, 0};
+        const QList<qint64> none = {0, 0, 0, 0, 0, 0};
         w->context->closeProject();
         struct Kill {
             QByteArray line;
@@ -375,7 +377,7 @@ private slots:
             QCOMPARE(DataFolderRecovery::putRight(w->sv.datalocation).action,
                      DataFolderRecovery::Action::NothingToDo);
             auto d = ProjectDatabase::open(w->sv.datalocation);
-            QCOMPARE(d->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+            QCOMPARE(d->integrityCheck(), QString());
             const QList<qint64> atCurrent = referenceCounts(*d, current);
             const QList<qint64> atOther = referenceCounts(*d, other);
             const bool unchanged = atCurrent == counts && atOther == none;

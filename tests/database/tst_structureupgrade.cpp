@@ -25,6 +25,7 @@ const TableDef &table(const char *name) {
 const QString notUpToDate = QStringLiteral("Database Structure Not up-to-date, Update It Now\n");
 const QString line101 = QStringLiteral("Updating structure to: 1.01\n");
 const QString line102 = QStringLiteral("Updating structure to: 1.02\n");
+const QString line103 = QStringLiteral("Updating structure to: 1.03\n");
 const QString completed = QStringLiteral("Update Completed\n");
 } // namespace
 
@@ -112,11 +113,11 @@ private slots:
         QTest::addColumn<QString>("shownVersion");
         QTest::addColumn<QString>("lines");
         QTest::newRow("1.00") << "1.00"
-                              << "1.00" << line101 + line102 + completed;
+                              << "1.00" << line101 + line102 + line103 + completed;
         QTest::newRow("1.01") << "1.01"
-                              << "1.01" << line102 + completed;
+                              << "1.01" << line102 + line103 + completed;
         QTest::newRow("no version row") << ""
-                                        << "" << line101 + line102 + completed;
+                                        << "" << line101 + line102 + line103 + completed;
     }
     void oldStructureIsBroughtUpToDate() {
         QFETCH(QString, start);
@@ -131,17 +132,18 @@ private slots:
                 Tables::remove(*db, table("POPPM"), QStringLiteral("WHERE CODE = '-1'"), {});
         }
         const Seen seen = runUpgrade();
-        QCOMPARE(seen.message, QStringLiteral("System Version: 1.02  Database Version:%1\n%2")
+        QCOMPARE(seen.message, QStringLiteral("System Version: 1.03  Database Version:%1\n%2")
                                    .arg(shownVersion, folder));
         QCOMPARE(seen.messageAfter,
-                 QStringLiteral("Updating Database Structure from %1 to 1.02").arg(shownVersion));
+                 QStringLiteral("Updating Database Structure from %1 to 1.03").arg(shownVersion));
         QCOMPARE(seen.textBefore, notUpToDate);
         QVERIFY(seen.updateShown);
         QVERIFY(!seen.doneShown);
         QCOMPARE(seen.textAfter, notUpToDate + lines);
         QVERIFY(!w->ui.ended);
 
-        QCOMPARE(version(), QStringLiteral("1.02"));
+        QCOMPARE(version(), QStringLiteral("1.03"));
+        QVERIFY(open()->tableExists(QStringLiteral("POPTQREM")));
         auto db = open();
         QCOMPARE(Tables::count(*db, table("POPPM"), QStringLiteral("WHERE CODE = '-1'")), 1);
         const auto types = Tables::select(*db, table("POPTQTYP"));
@@ -199,20 +201,20 @@ private slots:
 
     void newerDatabaseSetsViewOnly() {
         w->makeProjectDatabase(folder);
-        SystemParameters::updateStpm(*open(), QStringLiteral("1.03"));
+        SystemParameters::updateStpm(*open(), QStringLiteral("1.04"));
         const Seen seen = runUpgrade();
         QCOMPARE(seen.message,
-                 QStringLiteral("System Version: 1.02  Database Version:1.03\n") + folder);
+                 QStringLiteral("System Version: 1.03  Database Version:1.04\n") + folder);
         QCOMPARE(seen.textBefore, QStringLiteral("This copy of the system is out-of-date.\n"
                                                  "Contact support to get it updated ASAP. \n"
                                                  "Your User Rights Have been set to View Only.\n"));
         QVERIFY(!seen.updateShown);
         QVERIFY(seen.doneShown);
         QCOMPARE(w->sv.userid, QStringLiteral("U"));
-        QCOMPARE(version(), QStringLiteral("1.03"));
+        QCOMPARE(version(), QStringLiteral("1.04"));
 
         // It stays view-only for the rest of the run, also for a current database.
-        SystemParameters::updateStpm(*open(), QStringLiteral("1.02"));
+        SystemParameters::updateStpm(*open(), QStringLiteral("1.03"));
         QVERIFY(runUpgrade().closedAtOnce);
         QCOMPARE(w->sv.userid, QStringLiteral("U"));
     }
@@ -290,8 +292,8 @@ private slots:
 
         // The next start resumes at the step that was not finished.
         const Seen seen = runUpgrade();
-        QCOMPARE(seen.textAfter, notUpToDate + line102 + completed);
-        QCOMPARE(version(), QStringLiteral("1.02"));
+        QCOMPARE(seen.textAfter, notUpToDate + line102 + line103 + completed);
+        QCOMPARE(version(), QStringLiteral("1.03"));
         const auto t = Tables::selectOne(*open(), table("POPTQTYP"));
         QCOMPARE(t->trimmed(QStringLiteral("VALUERPT")), QStringLiteral("Reported Value"));
         QCOMPARE(t->trimmed(QStringLiteral("IMPACT")), QStringLiteral("Impact"));
@@ -314,6 +316,8 @@ private slots:
                                            << "damaged or incomplete";
     }
     void unusableDatabaseIsRefusedUntouched() {
+        if (Workplace::testingOnServer())
+            QSKIP("damages a database file");
         QFETCH(QString, damage);
         QFETCH(QString, reason);
         const QString path = ProjectDatabase::newPath(folder);
@@ -370,6 +374,8 @@ private slots:
     }
 
     void unfinishedWriteIsRolledBackNotRefused() {
+        if (Workplace::testingOnServer())
+            QSKIP("checks the journal of a database file");
         // A copy stopped in the middle of a write leaves its journal; the database is usable
         // and as it was before that write.
         w->makeProjectDatabase(folder, 100);

@@ -169,8 +169,9 @@ private slots:
         QCOMPARE(rows[0].trimmed(QStringLiteral("CODE")), QStringLiteral("-1"));
         QCOMPARE(rows[0].trimmed(QStringLiteral("DESCRIP")), QStringLiteral("1.00"));
         for (const TableDef &t : Schema::projectTables()) {
-            QVERIFY(db->tableExists(t.name));
-            if (t.name != u"POPPM")
+            // A table of a later structure comes with the upgrade.
+            QCOMPARE(db->tableExists(t.name), t.existsAt(Schema::firstVersion));
+            if (t.name != u"POPPM" && t.existsAt(Schema::firstVersion))
                 QCOMPARE(Tables::count(*db, t), 0);
         }
         // The first structure: the columns of later versions come with the upgrade.
@@ -286,6 +287,8 @@ private slots:
     }
 
     void packAndReindexRemovesAndRebuildsThenEnds() {
+        if (Workplace::testingOnServer())
+            QSKIP("checks the pages of a file");
         w->makeProjectDatabase(folder);
         {
             auto db = open();
@@ -310,8 +313,7 @@ private slots:
         QCOMPARE(statuses[0], TableBuilder::doneText(0));
 
         auto db = open();
-        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-                 QStringLiteral("ok"));
+        QCOMPARE(db->integrityCheck(), QString());
         QVERIFY(db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
                                           "'IDX_POPTQ_POPTQ'"))
                     .toString()
@@ -326,6 +328,8 @@ private slots:
 
     // A database whose unique index tags were lost and whose rows then repeated their keys.
     void packAndReindexKeepsEveryRowOfARepeatedKey() {
+        if (Workplace::testingOnServer())
+            QSKIP("reads the index list of a database file");
         w->makeProjectDatabase(folder);
         {
             auto db = open();
@@ -395,8 +399,7 @@ private slots:
         QVERIFY2(kept.contains(lines.join(u'\n')), qPrintable(kept));
 
         auto db = open();
-        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-                 QStringLiteral("ok"));
+        QCOMPARE(db->integrityCheck(), QString());
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
                                            "'index' AND sql LIKE 'CREATE UNIQUE%'"))
                      .toInt(),
@@ -562,6 +565,8 @@ private slots:
     }
 
     void damagedDatabaseIsNotRebuilt() {
+        if (Workplace::testingOnServer())
+            QSKIP("damages a database file");
         w->makeProjectDatabase(folder);
         QFile file(ProjectDatabase::find(folder));
         QVERIFY(file.resize(file.size() / 2));

@@ -106,7 +106,7 @@ private slots:
             QVERIFY(!child<QPushButton>(&s, QStringLiteral("editButton"))->isEnabled());
             QVERIFY(child<QPushButton>(&s, QStringLiteral("addButton"))->isEnabled());
             QVERIFY(child<QPushButton>(&s, QStringLiteral("saveButton"))->isHidden());
-            QVERIFY(s.versionLabel()->text().startsWith(QStringLiteral("1.02 I\n")));
+            QVERIFY(s.versionLabel()->text().startsWith(QStringLiteral("1.03 I\n")));
             QVERIFY(s.descriptionField()->isReadOnly());
             w->ui.expect(QStringLiteral("Exit Tollivant"), Ui::Answer::Yes,
                          QStringLiteral("Leave Now"));
@@ -528,10 +528,11 @@ private slots:
         QVERIFY(!survive([&] { loop.run(); }));
         QCOMPARE(w->ui.screensOpened, QStringList({"PICKDATA", "NEWPROJ", "DATAMAKE", "MAKETABL",
                                                    "STRUCTUR", "MENUMAIN", "PICKDATA"}));
-        QCOMPARE(version, QStringLiteral("1.02"));
+        QCOMPARE(version, QStringLiteral("1.03"));
         QCOMPARE(label, QStringLiteral("Estimated Value"));
         QVERIFY(upgradeText.contains(QStringLiteral("Updating structure to: 1.01\n"
                                                     "Updating structure to: 1.02\n"
+                                                    "Updating structure to: 1.03\n"
                                                     "Update Completed")));
         QVERIFY(ProjectDatabase::exists(project));
         QVERIFY(w->sv.datalocation.isEmpty());

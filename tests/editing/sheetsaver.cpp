@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
         return 2;
     const QChar state = args.at(2).at(0);
     auto db = ProjectDatabase::open(args.at(1));
-    db->exec(QStringLiteral("PRAGMA cache_size = 8"));
+    db->setCacheSize(32);
     const QuerySheets::SheetKey key = QuerySheets::SheetKey::of("ABC", "TQ", "00001");
     const Record asRead = *QuerySheets::read(*db, key);
     const SheetSave::Edits original = SheetSave::editsOf(asRead);

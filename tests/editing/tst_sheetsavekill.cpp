@@ -99,7 +99,7 @@ private slots:
             }
 
             auto db = ProjectDatabase::open(folder);
-            QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+            QCOMPARE(db->integrityCheck(), QString());
             const QChar found = stateOf(*db);
             db.reset();
             QVERIFY2(found == current || found == target,

@@ -501,6 +501,8 @@ private slots:
                                               << "refused";
     }
     void unusableFilesLeaveTheProjectAsItWas() {
+        if (Workplace::testingOnServer())
+            QSKIP("the failure is made by an SQLite trigger");
         QFETCH(QString, kind);
         QFETCH(QString, file);
         QFETCH(QString, reason);

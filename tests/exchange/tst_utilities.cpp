@@ -363,7 +363,7 @@ void UtilitiesTest::mailLocation() {
     QCOMPARE(w->sv.smtpserver, QStringLiteral("  smtp.example.com"));
     QCOMPARE(w->sv.smtpname, QStringLiteral("site@example.com"));
     const QStringList lines = settingsFileLines(w->sv.inifile);
-    QCOMPARE(lines.mid(10), (QStringList{chosen, "  smtp.example.com", "site@example.com"}));
+    QCOMPARE(lines.mid(10, 3), (QStringList{chosen, "  smtp.example.com", "site@example.com"}));
 }
 
 void UtilitiesTest::saveDefaultsAndReadThemBack() {

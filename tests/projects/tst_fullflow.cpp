@@ -151,7 +151,7 @@ private slots:
         // What the run left on disk.
         QVERIFY(ProjectDatabase::exists(projectFolder));
         auto db = ProjectDatabase::open(projectFolder);
-        QCOMPARE(StructureCheck::databaseVersion(*db), QStringLiteral("1.02"));
+        QCOMPARE(StructureCheck::databaseVersion(*db), QStringLiteral("1.03"));
         QCOMPARE(desc(*db, QStringLiteral("-2")), QStringLiteral("SUN,"));
         QCOMPARE(map(*db, QStringLiteral("TQ")), QStringLiteral("10"));
         QVERIFY(!flag(*db, QStringLiteral("BK")));

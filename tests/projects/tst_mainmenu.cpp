@@ -96,13 +96,15 @@ private slots:
                 QCOMPARE(window->windowTitle(),
                          QStringLiteral("Tollivant Project:P1 Name:Harbour Works"));
                 QCOMPARE(w<QLabel>(d, "productLabel")->text(), QStringLiteral("Tollivant"));
-                QCOMPARE(w<QLabel>(d, "versionLabel")->text(), QStringLiteral("1.02 I"));
+                QCOMPARE(w<QLabel>(d, "versionLabel")->text(), QStringLiteral("1.03 I"));
                 QCOMPARE(w<QLabel>(d, "projectLabel")->text(), QStringLiteral("P1"));
                 QVERIFY(w<QLabel>(d, "messageLine")->text().isEmpty());
                 QVERIFY(!w(d, "closeButton")->isVisible());
                 const QList<QFrame *> bands = d.findChildren<QFrame *>(
                     QRegularExpression(QStringLiteral("Band$")), Qt::FindChildrenRecursively);
-                QCOMPARE(bands.size(), 4);
+                // The four of the menu, the overview's and the reminders'.
+                QCOMPARE(bands.size(), 6);
+                QCOMPARE(w(d, "remindersButton")->text(), QStringLiteral("Re&minders"));
                 QCOMPARE(w(d, "switchButton")->text(),
                          QStringLiteral("&Switch to an Alternative Project"));
                 QVERIFY(w(d, "switchButton")->isVisible());

@@ -70,12 +70,13 @@ class TestProjectNumber : public QObject {
     QStringList numbers(const QString &where) {
         auto db = ProjectDatabase::open(where);
         QStringList values;
-        for (const char *sql : {"SELECT PROJECTNO FROM POPPJ ORDER BY rowid",
-                                "SELECT JOBNO || '/' || PROJECTNO FROM EXTRA ORDER BY rowid",
-                                "SELECT NAME FROM POPNM"}) {
+        for (const char *sql :
+             {"SELECT PROJECTNO FROM POPPJ ORDER BY rowid",
+              "SELECT JOBNO, PROJECTNO FROM EXTRA ORDER BY JOBNO", "SELECT NAME FROM POPNM"}) {
             Statement st = db->prepare(QString::fromLatin1(sql));
             while (st.step())
-                values << st.text(0).trimmed();
+                values << (st.columnCount() > 1 ? st.text(0) + '/' + st.text(1) : st.text(0))
+                              .trimmed();
         }
         return values;
     }
@@ -275,6 +276,8 @@ private slots:
     // The tables are rewritten in one transaction: when one cannot be written none is changed,
     // the user is told, nothing is renamed and the program goes on.
     void failedRewriteChangesNoTable() {
+        if (Workplace::testingOnServer())
+            QSKIP("the failure is made by an SQLite trigger");
         makeProject("ABC1/");
         {
             auto db = ProjectDatabase::open(folder);

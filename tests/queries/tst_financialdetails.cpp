@@ -176,6 +176,8 @@ private slots:
     }
 
     void saveStoresShownFiguresExactly() {
+        if (Workplace::testingOnServer())
+            QSKIP("checks the storage classes of a file");
         auto screen = open("TQ");
         const QMap<QString, QString> typed = {
             {"VALUEEST", "1,234,567.89"}, {"VALUERPT", "-12.5"},

@@ -3,6 +3,7 @@
 #include "core/queries/sheetsave.h"
 #include "registerfixture.h"
 #include "storage/memotext.h"
+#include "storage/projectdatabase.h"
 #include "ui/queries/querysheetsscreen.h"
 #include "ui/queries/raisequeryscreen.h"
 #include "ui/widgets/datefield.h"
@@ -586,6 +587,8 @@ private slots:
     }
 
     void deleteIsOneTransaction() {
+        if (Workplace::testingOnServer())
+            QSKIP("the failure is made by an SQLite trigger");
         // When the sheet cannot be deleted, its recipients stay too.
         f->db().exec("CREATE TRIGGER refuse BEFORE DELETE ON POPTQ BEGIN "
                      "SELECT RAISE(ABORT, 'refused'); END");
@@ -769,6 +772,47 @@ private slots:
                  QStringLiteral("typed here"));
         button(s.get(), "abandonButton")->click();
         QCOMPARE(s->currentSheet(), tq1);
+    }
+
+    void aLostConnectionKeepsWhatWasTyped() {
+        // The server ends this copy's session while a sheet is edited: Save says so, stores
+        // nothing and leaves the typed text on screen; the next Save connects anew and stores it.
+        if (!Workplace::testingOnServer())
+            QSKIP("TOLLIVANT_TEST_PG names no server (scripts/test-postgres.sh sets it)");
+        auto s = open();
+        s->showSheetOf(tq2);
+        button(s.get(), "editButton")->click();
+        w<QPlainTextEdit>(s.get(), "detailsEdit")->setPlainText("typed here");
+        date(s.get(), "dateRecd")->setDate(QDate(2024, 3, 4));
+        date(s.get(), "retnDate")->setDate(QDate(2024, 3, 20));
+        const QString connection = ProjectDatabase::findConnection(f->w->sv.datalocation);
+        auto other = Database::open(connection, Database::Mode::ReadWrite);
+        // This copy's session is the one holding the project's presence lock.
+        const QVariant ended = other->scalar(
+            "SELECT count(pg_terminate_backend(l.pid)) FROM pg_locks l JOIN pg_namespace n "
+            "ON n.oid = l.objid WHERE l.locktype = 'advisory' AND n.nspname = current_schema() "
+            "AND l.pid <> pg_backend_pid()");
+        QCOMPARE(ended.toInt(), 1);
+
+        f->w->ui.expect("The connection to the database server", Ui::Answer::Ok,
+                        QStringLiteral("Connection Lost"));
+        button(s.get(), "saveButton")->click();
+        QVERIFY2(f->w->ui.allMessagesShown(), qPrintable(f->w->ui.pendingMessages().join(u'|')));
+        QVERIFY(s->isEditing());
+        QCOMPARE(w<QPlainTextEdit>(s.get(), "detailsEdit")->toPlainText(),
+                 QStringLiteral("typed here"));
+        const auto storedDetails = [&] {
+            return uncodeText(QuerySheets::read(*other, tq2)->text("DETAILS"));
+        };
+        QVERIFY(!storedDetails().contains(u"typed here"));
+
+        f->w->ui.expect("Save No. of days back to ABC", Ui::Answer::No, "Save");
+        button(s.get(), "saveButton")->click();
+        QVERIFY2(f->w->ui.allMessagesShown(), qPrintable(f->w->ui.pendingMessages().join(u'|')));
+        QVERIFY(!s->isEditing());
+        QCOMPARE(storedDetails(), memoTrim(QStringLiteral("typed here")));
+        // The session made anew holds the presence lock again: nobody can take it alone.
+        QVERIFY(!other->tryHoldProject(true));
     }
 
     void emptyRegister() {

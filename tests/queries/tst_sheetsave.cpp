@@ -120,6 +120,8 @@ private slots:
     }
 
     void aFailedCompanyWriteLeavesTheSheetUnwritten() {
+        if (Workplace::testingOnServer())
+            QSKIP("the failure is made by an SQLite trigger");
         f->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON POPNM BEGIN "
                      "SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(TollivantError,

@@ -196,7 +196,7 @@ private slots:
         // Rows that came twice with default data are both updated.
         Tables::insert(db(), row);
         QueryTypes::storeReportTitle(db(), QStringLiteral("RFI"), u'F', QStringLiteral("Two"));
-        QCOMPARE(Tables::count(db(), titles, QStringLiteral("WHERE DESC = ?"),
+        QCOMPARE(Tables::count(db(), titles, QStringLiteral("WHERE \"DESC\" = ?"),
                                {padded(QStringLiteral("Two"), 50)}),
                  2);
     }

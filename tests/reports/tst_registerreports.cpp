@@ -389,6 +389,10 @@ void TestRegisterReports::selection() {
     const Result result = selectSheets(m_f->db(), c);
     QVERIFY(!result.stopped);
     QCOMPARE(shortKeys(result.records), expected);
+    // The report's compact work table holds the same sheets.
+    const std::shared_ptr<SheetRows> rows = selectRows(m_f->db(), c);
+    QVERIFY(rows);
+    QCOMPARE(shortKeys(recordsOf(*rows)), expected);
 }
 
 void TestRegisterReports::searchTextsAsStored() {
@@ -405,6 +409,19 @@ void TestRegisterReports::searchTextsAsStored() {
         *QuerySheets::read(m_f->db(), RegisterFixture::key("ACME", "TQ", "00001"));
     QCOMPARE(first.values(), stored.values());
     QCOMPARE(first.text(QStringLiteral("DETAILS")), encodeText("Fire stopping at grid line 4"));
+    // The compact rows give back every field as stored.
+    const std::shared_ptr<SheetRows> rows =
+        selectRows(m_f->db(), criteriaFor(Criterion::AllRecords));
+    QCOMPARE(rows->record(0).values(), stored.values());
+    // Fields not kept read as empty.
+    const std::shared_ptr<SheetRows> simple =
+        selectRows(m_f->db(), criteriaFor(Criterion::AllRecords),
+                   printedFields(ReportColumns::SimpleNonFinancial));
+    const SheetRows::Row row = simple->at(0);
+    QCOMPARE(row.text(SheetRows::field(QStringLiteral("MCINO"))),
+             padded(QStringLiteral("M-101"), 15));
+    QCOMPARE(row.text(SheetRows::field(QStringLiteral("DETAILS"))), QString());
+    QCOMPARE(row.number(SheetRows::field(QStringLiteral("VALUEEST"))), 0);
 }
 
 void TestRegisterReports::walkReportsEachSheetAndStops() {

@@ -19,6 +19,7 @@
 #include "ui/printing/reportpreviewscreen.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QThread>
 #include <QToolBar>
 
@@ -173,6 +175,8 @@ class TestReportWriter : public QObject {
 
 private slots:
     void wrapping_data();
+    void breaksAsTextLayout_data();
+    void breaksAsTextLayout();
     void wrapping();
     void rowsAreNeverSplit();
     void tallRowIsSplitBetweenLines();
@@ -249,6 +253,60 @@ void TestReportWriter::wrapping() {
     expected.remove(QRegularExpression(QStringLiteral("\\s")));
     joined.remove(QRegularExpression(QStringLiteral("\\s")));
     QCOMPARE(joined, expected);
+}
+
+// The lines of a text as QTextLayout breaks it in the printed font at the measuring resolution.
+QStringList textLayoutLines(const QString &text, const ReportTextStyle &style, qreal width) {
+    constexpr int dpi = 1200;
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QTextLayout layout(text, QFont(style.font(), &device), &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width * dpi / 25.4);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        lines << part;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void TestReportWriter::breaksAsTextLayout_data() {
+    QTest::addColumn<QString>("text");
+    const QString prose = QStringLiteral(
+        "The contractor notes that the engineer's drawings, issued for construction, do not "
+        "agree with the calculations at the junction of the transfer beam and the core wall; "
+        "which governs? Marked-up drawing C-101 rev B attached: see grid 3-4 and level-two "
+        "slab. Well-known sub-contractor re-measured 12-15 bays, e.g. bays A-C.");
+    QTest::newRow("prose with punctuation and hyphens") << prose;
+    QTest::newRow("apostrophes and stops") << QStringLiteral(
+        "It's the client's view that the architect's and the engineer's notes, taken "
+        "together, settle it. Please confirm. Thanks.");
+    QTest::newRow("hyphens between letters and digits") << QStringLiteral(
+        "pre-cast in-situ C-101 A-B-C level-3 3-a x-1-y well-being re-re-re-issued "
+        "long-winded-hyphenated-words-that-go-on-and-on-until-the-end-of-the-line");
+    QTest::newRow("punctuation elsewhere") << QStringLiteral(
+        "Notes (see below): 1.5 mm, 2,000 units; \"quoted\" text, 'single' quotes, "
+        "and/or a slash, 50% more - a dash - and . a stop after a space ,comma.");
+}
+
+// Plain text is broken a word at a time, as QTextLayout would break it.
+void TestReportWriter::breaksAsTextLayout() {
+    QFETCH(QString, text);
+    const ReportTextStyle style = ReportTextStyle().withSize(8);
+    for (const qreal width : {18.0, 31.5, 47.0, 63.3, 110.0}) {
+        QStringList lines;
+        for (const ReportTextLine &line : ReportMetrics::lines(text, style, width))
+            lines << line.text;
+        QCOMPARE(lines, textLayoutLines(text, style, width));
+    }
 }
 
 void TestReportWriter::rowsAreNeverSplit() {
@@ -631,15 +689,21 @@ void TestReportWriter::pdfHasRightPageCount() {
 void TestReportWriter::pdfTextWithPoppler_data() {
     QTest::addColumn<int>("records");
     QTest::addColumn<bool>("inParts");
-    QTest::newRow("one part") << 45 << false;
+    // Written from the pages held whole, or page by page as the document is laid out.
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("one part") << 45 << false << false;
     // Long enough (over 400 pages) that the PDF is written in parts on several threads and the
     // parts are joined.
-    QTest::newRow("parts joined") << 9000 << true;
+    QTest::newRow("parts joined") << 9000 << true << false;
+    // Page by page the parts take turns of pages, which the joined file puts back in order.
+    QTest::newRow("one part, streamed") << 45 << false << true;
+    QTest::newRow("parts joined, streamed") << 9000 << true << true;
 }
 
 void TestReportWriter::pdfTextWithPoppler() {
     QFETCH(int, records);
     QFETCH(bool, inParts);
+    QFETCH(bool, streamed);
     const QString pdfinfo = popplerTool(QStringLiteral("pdfinfo"));
     if (pdfinfo.isEmpty() || popplerTool(QStringLiteral("pdftotext")).isEmpty() ||
         popplerTool(QStringLiteral("pdffonts")).isEmpty())
@@ -651,12 +715,20 @@ void TestReportWriter::pdfTextWithPoppler() {
     ReportContext context;
     context.values = &m_values;
     context.records = demoRecords(records);
-    const PaginatedReport report = ReportJob(demoLayout(), context).paginate();
+    const ReportJob job(demoLayout(), context);
+    const PaginatedReport report = job.paginate();
     const int pages = report.pageCount();
     QVERIFY2(!inParts || pages >= 400, qPrintable(QString::number(pages)));
-    const QString path = m_dir.filePath(QStringLiteral("poppler%1.pdf").arg(records));
+    const QString path =
+        m_dir.filePath(QStringLiteral("poppler%1%2.pdf").arg(records).arg(streamed));
     QString error;
-    QVERIFY2(ReportPainter::writePdf(report, path, &error), qPrintable(error));
+    int written = 0;
+    QVERIFY2(streamed ? job.writePdf(path, &error, &written)
+                      : ReportPainter::writePdf(report, path, &error),
+             qPrintable(error));
+    QCOMPARE(written, streamed ? pages : 0);
+    // No part file is left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
 
     QCOMPARE(pdfInfoPages(path), pages);
     const QString info = runTool(pdfinfo, {path});

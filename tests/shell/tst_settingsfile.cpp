@@ -107,10 +107,13 @@ void TestSettingsFile::roundTrip() {
     out.smtpprog = QStringLiteral("/usr/bin/mail $1");
     out.smtpserver = QStringLiteral("mail.example.com");
     out.smtpname = QStringLiteral("Zoë");
+    out.smtpport = QStringLiteral("587");
+    out.smtpsecurity = QStringLiteral("starttls");
+    out.smtpuser = QStringLiteral("site office");
     QVERIFY(updateIniFile(out));
 
     const QByteArray raw = readRaw();
-    QCOMPARE(raw.count("\r\n"), 12);
+    QCOMPARE(raw.count("\r\n"), 15);
     QVERIFY2(!raw.endsWith('\n'), "no break after the last line");
     QVERIFY(raw.startsWith("/srv/Pröjects/A 1/\r\n/media/usb/\r\n"));
 
@@ -129,6 +132,9 @@ void TestSettingsFile::roundTrip() {
     QCOMPARE(in.smtpprog, out.smtpprog);
     QCOMPARE(in.smtpserver, out.smtpserver);
     QCOMPARE(in.smtpname, out.smtpname);
+    QCOMPARE(in.smtpport, out.smtpport);
+    QCOMPARE(in.smtpsecurity, out.smtpsecurity);
+    QCOMPARE(in.smtpuser, out.smtpuser);
 
     out.multidata = true;
     QVERIFY(updateIniFile(out));
@@ -277,7 +283,7 @@ void TestSettingsFile::lineBreakInValue() {
     values.lastproject = QStringLiteral("Two\r\nlines");
     values.smtpname = QStringLiteral("last");
     QVERIFY(updateIniFile(values));
-    QCOMPARE(readRaw().count("\r\n"), 12);
+    QCOMPARE(readRaw().count("\r\n"), 15);
     SharedValues in = freshValues();
     QVERIFY(readIniFile(in, m_ui, printers));
     QCOMPARE(in.lastproject, QStringLiteral("Two  lines"));

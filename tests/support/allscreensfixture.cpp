@@ -88,8 +88,12 @@ const QList<ScreenCase> &AllScreensFixture::cases() {
         ScreenCase documents = screen("TQSELE", {3}, {"Query & Response Layout"},
                                       [](UiWorkplace &w) { w.sv.usetqtemplates = true; });
         documents.row = QStringLiteral("TQSELE documents");
-        t << documents << screen("OTHUTILS") << screen("ZIPLOC") << screen("MAILLOC")
-          << screen("EXPTDATA") << screen("IMPTDATA") << screen("BACKUP") << screen("RESTORE");
+        ScreenCase moveToFile = screen("MOVEPROJ", {QStringLiteral("file")});
+        moveToFile.row = QStringLiteral("MOVEPROJ file");
+        t << documents << screen("MOVEPROJ", {QStringLiteral("server")}) << moveToFile
+          << screen("OTHUTILS") << screen("ZIPLOC") << screen("MAILLOC") << screen("EXPTDATA")
+          << screen("IMPTDATA") << screen("IMPLOG") << screen("BACKUP") << screen("RESTORE")
+          << screen("OVERVIEW", {QDate(2024, 3, 29)}, {"Raised & Closed"}) << screen("TQREMIND");
         return t;
     }();
     return table;

@@ -9,6 +9,8 @@
 //   dbholder upgrade FOLDER after:V    upgrades and stops once V is written    -> "done V"
 //   dbholder build FOLDER WHEREAMI     builds a new database and stops at the
 //                                      question about the default names        -> "asking"
+//   dbholder midsave FOLDER            has the project open and stops in the middle
+//                                      of a save that renames every company    -> "working"
 // Anything it cannot take prints "refused" and ends.
 #include "base/filelocks.h"
 #include "core/projects/workstationlist.h"
@@ -95,6 +97,14 @@ int main(int argc, char **argv) {
         build.release();
         std::puts("finished");
         return 0;
+    }
+    if (mode == u"midsave") {
+        auto db = ProjectDatabase::open(folder, false);
+        if (!db->tryHoldProject(false))
+            return refused();
+        Transaction save(*db);
+        db->execute(QStringLiteral("UPDATE POPNM SET NAME = ?"), {QStringLiteral("NEW")});
+        holdForever("working");
     }
     if (mode == u"build" && argc == 4) {
         StopAtQuestion observer;

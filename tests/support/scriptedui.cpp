@@ -32,6 +32,24 @@ ScriptedUi &ScriptedUi::scriptStatus(int status) {
     return *this;
 }
 
+ScriptedUi &ScriptedUi::answerText(std::optional<QString> answer) {
+    m_texts.push_back(std::move(answer));
+    return *this;
+}
+
+std::optional<QString> ScriptedUi::askText(const TextRequest &request) {
+    textsAsked.append(request);
+    if (m_texts.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question for a text [%1] %2")
+                                    .arg(request.title, request.text)),
+                     __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    std::optional<QString> answer = m_texts.front();
+    m_texts.pop_front();
+    return answer;
+}
+
 QStringList ScriptedUi::pendingMessages() const {
     QStringList texts;
     for (const Expected &e : m_expected)

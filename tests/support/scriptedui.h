@@ -30,18 +30,23 @@ public:
     // Answers of the choosers, taken in order; empty when none is queued (cancelled).
     ScriptedUi &chooseNext(const QString &answer);
     ScriptedUi &scriptStatus(int status);
+    // The answer to the next askText (nothing: cancelled); an askText without one fails.
+    ScriptedUi &answerText(std::optional<QString> answer);
 
     // Every expected message was shown.
     bool allMessagesShown() const { return m_expected.empty(); }
     QStringList pendingMessages() const;
 
     QList<Message> shown;
+    // What askText asked (never the answers).
+    QList<TextRequest> textsAsked;
     QStringList screensOpened;
     QStringList openedWithDesktop;
     QStringList scriptsRun;
     bool ended = false;
 
     Answer message(const Message &message) override;
+    std::optional<QString> askText(const TextRequest &request) override;
     int runScreen(QObject *screen) override;
     int openScreen(const QString &name, const QVariantList &args) override;
     QString chooseFolder(const QString &title, const QString &startFolder) override;
@@ -78,6 +83,7 @@ private:
     std::map<QString, FakeScreen> m_fakes;
     std::deque<QString> m_choices;
     std::deque<int> m_scriptStatus;
+    std::deque<std::optional<QString>> m_texts;
 };
 
 // Runs an action that may end the program; returns false when it did.

@@ -2,10 +2,12 @@
 
 #include "storage/projectdatabase.h"
 #include "storage/schema.h"
+#include "storage/serverconnection.h"
 #include "storage/systemparameters.h"
 #include "storage/tables.h"
 
 #include <QDir>
+#include <QUuid>
 
 Workplace::Workplace()
     : Workplace(std::make_unique<ScriptedUi>()) {}
@@ -36,7 +38,30 @@ QString Workplace::dataFolder(const QString &name) {
     return folder;
 }
 
+std::optional<ServerConnection> Workplace::testServer() {
+    const QString words = qEnvironmentVariable("TOLLIVANT_TEST_PG");
+    if (words.isEmpty())
+        return std::nullopt;
+    QString problem;
+    ServerConnection server = ServerConnection::fromWords(
+        words + QStringLiteral(" schema=t_") + QUuid::createUuid().toString(QUuid::Id128).left(16),
+        &problem);
+    if (!problem.isEmpty())
+        qFatal("TOLLIVANT_TEST_PG: %s", qPrintable(problem));
+    return server;
+}
+
+bool Workplace::placeOnTestServer(const QString &folder) {
+    const std::optional<ServerConnection> server = testServer();
+    if (!server)
+        return false;
+    QDir().mkpath(folder);
+    server->write(QDir(folder).filePath(ServerConnectionFile::fileName));
+    return true;
+}
+
 void Workplace::makeProjectDatabase(const QString &folder, int version) {
+    placeOnTestServer(folder);
     auto db = ProjectDatabase::open(folder, true);
     Transaction t(*db);
     for (const TableDef &table : Schema::projectTables())

@@ -1,10 +1,12 @@
 #include "arkvo.h"
+#include "blockdeflater.h"
+#include "blockpipeline.h"
 #include "entryname.h"
 #include "runlock.h"
+#include "zipcontainer.h"
 #include "ziputil.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -19,14 +21,16 @@ namespace Arkvo {
 
 namespace {
 
-// zlib's level 6, the level Info-ZIP uses by default: libzip's own default is the slowest.
-constexpr zip_uint32_t deflateLevel = 6;
+constexpr std::uint32_t unixFile = 0100000;
+constexpr std::uint32_t unixFolder = 0040000;
 
 struct Item {
     fs::path source;
     std::string name; // relative to the folder, '/'-separated
     bool directory = false;
     std::time_t mtime = 0;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0; // file type and permission bits, as a Unix stat gives them
 };
 
 bool isSameFile(const fs::path &path, const fs::path &other, bool otherExists) {
@@ -71,8 +75,14 @@ std::vector<Item> collect(const fs::path &root, const fs::path &archive) {
             continue;
         std::error_code timeError;
         const auto time = entry.last_write_time(timeError);
+        std::error_code sizeError;
+        const std::uint64_t size = file ? entry.file_size(sizeError) : 0;
+        if (sizeError)
+            throw Error("cannot read " + quoted(path) + ": " + sizeError.message());
+        const auto permissions = static_cast<std::uint32_t>(status.permissions()) & 07777;
         items.push_back({path, genericUtf8(path.lexically_relative(root)), folder,
-                         timeError ? 0 : toTimeT(time)});
+                         timeError ? 0 : toTimeT(time), size,
+                         (folder ? unixFolder : unixFile) | permissions});
     }
     if (ec)
         throw Error("cannot read folder " + quoted(root) + ": " + ec.message());
@@ -81,45 +91,72 @@ std::vector<Item> collect(const fs::path &root, const fs::path &archive) {
     return items;
 }
 
-// A zip archive without entries: only the end-of-central-directory record.
-void writeEmptyArchive(const fs::path &path) {
-    const char record[22] = {'P', 'K', 5, 6};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(record, sizeof record);
-    out.close();
-    if (!out)
-        throw Error("cannot write " + quoted(path));
+// The blocks of every file, in the order the entries are written.
+std::vector<BlockJob> planBlocks(const std::vector<Item> &items) {
+    std::vector<BlockJob> jobs;
+    for (const Item &item : items) {
+        if (item.directory)
+            continue;
+        for (std::uint64_t at = 0; at < item.size; at += deflateBlockSize) {
+            const auto length =
+                static_cast<std::size_t>(std::min<std::uint64_t>(deflateBlockSize, item.size - at));
+            const bool last = at + length == item.size;
+            jobs.push_back({&item.source, at, length, last, last && at == 0});
+        }
+    }
+    return jobs;
 }
 
+BlockResult takeBlock(BlockPipeline &blocks, const Item &item) {
+    BlockResult block = blocks.take();
+    if (!block.error.empty())
+        throw Error("cannot read " + quoted(item.source) + ": " + block.error);
+    return block;
+}
+
+// The files are deflated block by block on every processor; the entries are written in the
+// items' order, so the same folder gives the same archive whatever the number of threads.
 void writeZip(const fs::path &path, const std::vector<Item> &items, const fs::path &archive) {
-    int code = 0;
-    ZipPtr zip(zip_open(toUtf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!zip)
-        throw Error("cannot create " + quoted(archive) + ": " + zipErrorText(code));
-
+    BlockPipeline blocks(planBlocks(items), BlockPipeline::defaultThreads());
+    ZipContainer zip(path, archive);
     for (const Item &item : items) {
-        zip_int64_t index = -1;
-        if (item.directory) {
-            index = zip_dir_add(zip.get(), item.name.c_str(), ZIP_FL_ENC_GUESS);
+        ZipContainer::Entry entry;
+        entry.name = item.directory ? item.name + '/' : item.name;
+        entry.mtime = item.mtime;
+        entry.unixMode = item.mode;
+        entry.size = item.size;
+        if (item.size == 0) {
+            entry.complete = true;
+            zip.beginEntry(entry);
+            zip.endEntry(0, 0);
+        } else if (item.size <= deflateBlockSize) {
+            // Known whole before its header: stored when deflate does not make it smaller.
+            const BlockResult block = takeBlock(blocks, item);
+            const bool store = block.deflated.size() >= block.raw.size();
+            const std::vector<unsigned char> &data = store ? block.raw : block.deflated;
+            entry.method = store ? ZipContainer::Method::Store : ZipContainer::Method::Deflate;
+            entry.crc = block.crc;
+            entry.compressedSize = data.size();
+            entry.complete = true;
+            zip.beginEntry(entry);
+            zip.write(data.data(), data.size());
+            zip.endEntry(entry.crc, entry.compressedSize);
         } else {
-            zip_source_t *source = zip_source_file(zip.get(), toUtf8(item.source).c_str(), 0, 0);
-            if (!source)
-                throw Error("cannot read " + quoted(item.source) + ": " + zipErrorText(zip.get()));
-            index = zip_file_add(zip.get(), item.name.c_str(), source, ZIP_FL_ENC_GUESS);
-            if (index < 0)
-                zip_source_free(source);
-            else if (zip_set_file_compression(zip.get(), index, ZIP_CM_DEFLATE, deflateLevel) < 0)
-                index = -1;
+            entry.method = ZipContainer::Method::Deflate;
+            zip.beginEntry(entry);
+            uLong crc = crc32(0, Z_NULL, 0);
+            std::uint64_t compressed = 0;
+            for (std::uint64_t at = 0; at < item.size; at += deflateBlockSize) {
+                const BlockResult block = takeBlock(blocks, item);
+                zip.write(block.deflated.data(), block.deflated.size());
+                compressed += block.deflated.size();
+                const auto length = std::min<std::uint64_t>(deflateBlockSize, item.size - at);
+                crc = crc32_combine(crc, block.crc, static_cast<z_off_t>(length));
+            }
+            zip.endEntry(static_cast<std::uint32_t>(crc), compressed);
         }
-        if (index < 0)
-            throw Error("cannot add " + quoted(item.source) + ": " + zipErrorText(zip.get()));
-        zip_file_set_mtime(zip.get(), index, item.mtime, 0);
     }
-
-    // The files are read here; a file that cannot be read fails the whole archive.
-    if (zip_close(zip.get()) < 0)
-        throw Error("cannot write " + quoted(archive) + ": " + zipErrorText(zip.get()));
-    zip.release();
+    zip.finish();
 }
 
 void flushToDisk(const fs::path &path) {
@@ -164,10 +201,7 @@ std::size_t writeArchive(const fs::path &archive, const fs::path &folder) {
     const fs::path temp = parent / temporaryName(token, 0);
     TempFiles cleanup;
     cleanup.add(temp);
-    if (items.empty())
-        writeEmptyArchive(temp);
-    else
-        writeZip(temp, items, archive);
+    writeZip(temp, items, archive);
     flushToDisk(temp);
     fs::rename(temp, archivePath, ec);
     if (ec)

@@ -1,6 +1,8 @@
 // arkvo: the archiver that backs up and restores a project's data folder.
 //   arkvo -a ARCHIVE FOLDER       write FOLDER into the zip archive ARCHIVE
 //   arkvo -e -p ARCHIVE FOLDER    extract ARCHIVE with its paths into FOLDER
+// Files are deflated on every processor; ARKVO_THREADS (1 to 256) sets how many threads are
+// used. The archive is the same, byte for byte, whatever the number.
 
 #include "arkvo.h"
 

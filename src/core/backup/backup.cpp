@@ -251,7 +251,8 @@ void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,
         const QString name = entry.fileName();
         // The container's journal and passing names go with the live database, not the copy.
         if (entry.isSymLink() || name.startsWith(stagingPrefix) || name.startsWith(asidePrefix) ||
-            startsWithNoCase(name, containerName) || isLockFile(name) ||
+            startsWithNoCase(name, containerName) ||
+            startsWithNoCase(name, ProjectDatabase::containerName) || isLockFile(name) ||
             name.compare(archive, Qt::CaseInsensitive) == 0)
             continue;
         const QString target = withSeparator(stagingFolder) + name;
@@ -260,7 +261,9 @@ void stageDataFolder(const QString &dataFolder, const QString &stagingFolder,
         else if (entry.isFile())
             linkOrCopy(entry.filePath(), target);
     }
-    snapshotDatabase(container, withSeparator(stagingFolder) + containerName);
+    // A project on a server is backed up as a database file too, so that a backup restores to
+    // either kind of project.
+    snapshotDatabase(container, withSeparator(stagingFolder) + ProjectDatabase::containerName);
 }
 
 QString copyName(const QString &project, const QString &id) {

@@ -59,7 +59,7 @@ Outcome run(AppContext &context, const QString &typedFolder,
 
     context.closeProject();
     // Nobody may work on the database while it is taken away and put back.
-    FileLock alone;
+    ProjectLock alone;
     if (!context.takeProjectExclusively(alone)) {
         const AppContext::Refusal refusal = AppContext::refusalOf(alone);
         ui.error(context.refusalText(refusal, QStringLiteral("Cannot Restore")));

@@ -57,11 +57,7 @@ QPair<QString, QVariantList> rowsHolding(Database &db, const ReferenceField &ref
 
 std::vector<ReferenceField> referenceFields(Database &db) {
     std::vector<ReferenceField> fields;
-    Statement st = db.prepare(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
-    QStringList names;
-    while (st.step())
-        names << st.text(0);
+    const QStringList names = db.tableNames();
     for (const QString &name : names) {
         const TableDef *table = describedTable(name);
         if (!table)
@@ -117,7 +113,7 @@ Outcome rewrite(Database &db, const QString &oldRef, const QString &newRef,
 Outcome change(AppContext &context, const QString &oldRef, const QString &newRef,
                const Progress &progress) {
     context.closeProject();
-    FileLock exclusive;
+    ProjectLock exclusive;
     if (!context.takeProjectExclusively(exclusive))
         return AppContext::refusalOf(exclusive) == AppContext::Refusal::InUse
                    ? Outcome::ProjectInUse
@@ -127,7 +123,7 @@ Outcome change(AppContext &context, const QString &oldRef, const QString &newRef
         Database &db = context.project();
         // Room for every page the change touches, so that none is written twice before the
         // commit. The connection is closed afterwards, and the setting with it.
-        db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        db.setCacheSize(262144);
         outcome = rewrite(db, oldRef, newRef, progress);
     } catch (...) {
         context.closeProject();

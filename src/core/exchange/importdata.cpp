@@ -160,10 +160,9 @@ FileCheck checkFile(const QString &path, const TableDef &table) {
             return {FileProblem::NoTable, {}};
 
         QMap<QString, QString> declared;
-        Statement st = db->prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-        st.bind(1, table.name);
-        while (st.step())
-            declared.insert(st.text(0).toUpper(), declaredForm(st.text(1)));
+        const QMap<QString, QString> types = db->columnTypes(table.name);
+        for (auto it = types.begin(); it != types.end(); ++it)
+            declared.insert(it.key(), declaredForm(*it));
 
         QStringList missing;
         for (const FieldDef &field : table.fields)
@@ -270,7 +269,7 @@ Outcome run(AppContext &context, const QString &folder, const QList<Group> &chos
     }
 
     QStringList skipped;
-    FileLock exclusive;
+    ProjectLock exclusive;
     const bool anyChosen =
         std::any_of(ExchangeFiles::allGroups().begin(), ExchangeFiles::allGroups().end(),
                     [&](Group group) { return chosen.contains(group); });

@@ -71,14 +71,7 @@ Refusal check(const SharedValues &sv, const QString &newNumber) {
 
 QStringList rewriteNumbers(Database &db, const QString &newNumber,
                            const std::function<void(const QString &)> &progress) {
-    QStringList catalogue;
-    {
-        Statement st = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                                 "'table' AND name NOT LIKE 'sqlite%' "
-                                                 "ORDER BY rowid"));
-        while (st.step())
-            catalogue << st.text(0);
-    }
+    const QStringList catalogue = db.tableNames();
     QStringList changed;
     Transaction t(db);
     for (const QString &name : catalogue) {
@@ -90,11 +83,9 @@ QStringList rewriteNumbers(Database &db, const QString &newNumber,
         };
         QList<Column> columns;
         {
-            Statement st =
-                db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-            st.bind(1, name);
-            while (st.step())
-                columns.append({st.text(0), st.text(1)});
+            const QMap<QString, QString> types = db.columnTypes(name);
+            for (const QString &column : db.columns(name))
+                columns.append({column, types.value(column)});
         }
         const TableDef *table = describedTable(name);
         bool hasNumber = false;
@@ -139,7 +130,7 @@ FolderMove proposeMove(const QString &datalocation, const QString &oldNumber,
 
 MoveOutcome moveFolder(AppContext &context, const FolderMove &move) {
     context.closeProject();
-    FileLock alone;
+    ProjectLock alone;
     if (!context.takeProjectExclusively(alone))
         return AppContext::refusalOf(alone) == AppContext::Refusal::InUse
                    ? MoveOutcome::InUse

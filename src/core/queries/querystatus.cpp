@@ -82,18 +82,39 @@ bool levelMatches(const QString &storedLevel, const QString &level) {
     return level.isEmpty() || padded(storedLevel, 1).startsWith(level);
 }
 
-QString tqStatus(const QDate &dueBack, const QDate &returnedByActionee,
-                 const QDate &returnedToOriginator, const QDate &asAt) {
+Status status(const QDate &dueBack, const QDate &returnedByActionee,
+              const QDate &returnedToOriginator, const QDate &asAt) {
     if (dueBack.isNull())
-        return QStringLiteral("No Return Date Specified");
+        return Status::NoReturnDate;
     const bool overdue = !asAt.isNull() && dueBack < asAt;
     if (returnedByActionee.isNull())
-        return overdue ? QStringLiteral("Overdue from Actionee")
-                       : QStringLiteral("Outstanding from Actionee");
+        return overdue ? Status::OverdueFromActionee : Status::OutstandingFromActionee;
     if (returnedToOriginator.isNull())
-        return overdue ? QStringLiteral("Overdue Return to Orig.")
-                       : QStringLiteral("Outstanding Return to Orig.");
+        return overdue ? Status::OverdueToOriginator : Status::OutstandingToOriginator;
+    return Status::Returned;
+}
+
+QString statusText(Status status) {
+    switch (status) {
+    case Status::NoReturnDate:
+        return QStringLiteral("No Return Date Specified");
+    case Status::OverdueFromActionee:
+        return QStringLiteral("Overdue from Actionee");
+    case Status::OutstandingFromActionee:
+        return QStringLiteral("Outstanding from Actionee");
+    case Status::OverdueToOriginator:
+        return QStringLiteral("Overdue Return to Orig.");
+    case Status::OutstandingToOriginator:
+        return QStringLiteral("Outstanding Return to Orig.");
+    case Status::Returned:
+        break;
+    }
     return {};
+}
+
+QString tqStatus(const QDate &dueBack, const QDate &returnedByActionee,
+                 const QDate &returnedToOriginator, const QDate &asAt) {
+    return statusText(status(dueBack, returnedByActionee, returnedToOriginator, asAt));
 }
 
 QString tqStatus(const Record &sheet, const QDate &asAt) {

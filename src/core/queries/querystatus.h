@@ -17,6 +17,20 @@ class Record;
 // over POPTQ or any other work.
 namespace QueryStatus {
 
+// The status of a sheet as TQ_STATUS judges it, for code that counts sheets by status.
+enum class Status {
+    NoReturnDate,
+    OverdueFromActionee,
+    OutstandingFromActionee,
+    OverdueToOriginator,
+    OutstandingToOriginator,
+    Returned, // both returns made: the empty status text
+};
+Status status(const QDate &dueBack, const QDate &returnedByActionee,
+              const QDate &returnedToOriginator, const QDate &asAt);
+// The status word TQ_STATUS gives for a status.
+QString statusText(Status status);
+
 // TQ_STATUS: "No Return Date Specified", "Overdue from Actionee", "Outstanding from Actionee",
 // "Overdue Return to Orig.", "Outstanding Return to Orig." or empty once both returns are made.
 // A null QDate is the empty date. "Overdue" means the due-back date is strictly before the

@@ -2,50 +2,95 @@
 
 #include "core/queries/querynumbering.h"
 #include "storage/database.h"
+#include "storage/schema.h"
 
 #include <QBrush>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr int dealtBlock = 64;
+
+// Byte order of UTF-8 texts: the order of the key index, and of QuerySheets::compareStored.
+int compareBytes(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    if (n > 0) {
+        if (const int c = std::memcmp(a.data(), b.data(), size_t(n)))
+            return c < 0 ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+} // namespace
 
 SheetListModel::SheetListModel(DatabaseProvider database, QObject *parent)
     : QAbstractTableModel(parent)
     , m_database(std::move(database)) {}
 
+// Two walks along the key index, in plain SQL that every engine speaks: the originators and
+// types with their numbers of sheets, then the numbers alone, one column a sheet; no text is made
+// per sheet. Should another workstation change the register between the two (an engine whose
+// read transaction is no snapshot), the keys are read again row by row with their groups.
+SheetListModel::Keys SheetListModel::readKeys(Database &db) {
+    Keys keys;
+    qint64 total = 0;
+    {
+        Statement st = db.prepare(QStringLiteral("SELECT MADEBY, TYPE, count(*) FROM POPTQ "
+                                                 "GROUP BY MADEBY, TYPE ORDER BY MADEBY, TYPE"));
+        while (st.step()) {
+            keys.groups.push_back({st.text(0), st.text(1), int(total)});
+            total += st.integer(2);
+        }
+    }
+    keys.numberEnds.reserve(size_t(total));
+    keys.numbers.reserve(qsizetype(total) * Schema::queryNoWidth);
+    Statement st =
+        db.prepare(QStringLiteral("SELECT QUERYNO FROM POPTQ ORDER BY MADEBY, TYPE, QUERYNO"));
+    while (st.step()) {
+        keys.numbers.append(st.blob(0));
+        keys.numberEnds.push_back(quint32(keys.numbers.size()));
+    }
+    if (qint64(keys.numberEnds.size()) != total)
+        return readKeysRowByRow(db);
+    return keys;
+}
+
+SheetListModel::Keys SheetListModel::readKeysRowByRow(Database &db) {
+    Keys keys;
+    Statement st = db.prepare(
+        QStringLiteral("SELECT MADEBY, TYPE, QUERYNO FROM POPTQ ORDER BY MADEBY, TYPE, QUERYNO"));
+    while (st.step()) {
+        const QString madeby = st.text(0);
+        const QString type = st.text(1);
+        if (keys.groups.empty() || keys.groups.back().madeby != madeby ||
+            keys.groups.back().type != type)
+            keys.groups.push_back({madeby, type, int(keys.numberEnds.size())});
+        keys.numbers.append(st.blob(2));
+        keys.numberEnds.push_back(quint32(keys.numbers.size()));
+    }
+    return keys;
+}
+
 void SheetListModel::reload() {
     Database &db = m_database();
-    std::vector<Entry> entries;
     QHash<QString, QString> prefixes;
+    Keys keys;
+    qint64 version = 0;
     {
+        // The prefixes and the keys as one state of the database.
+        const ReadTransaction snapshot(&db);
         Statement st = db.prepare(QStringLiteral("SELECT NAMEREF, TQPREFIX FROM POPNM"));
         while (st.step())
             prefixes.insert(st.text(0), padded(st.text(1), QueryNumbering::prefixWidth));
+        keys = readKeys(db);
+        version = db.dataVersion();
     }
-    {
-        const qint64 count = db.scalar(QStringLiteral("SELECT count(*) FROM POPTQ")).toLongLong();
-        entries.reserve(size_t(count));
-        Statement st = db.prepare(QStringLiteral(
-            "SELECT MADEBY, TYPE, QUERYNO FROM POPTQ ORDER BY MADEBY, TYPE, QUERYNO"));
-        while (st.step()) {
-            Entry e;
-            // Sheets of one originator and type follow each other: they share one text.
-            e.madeby = st.text(0);
-            e.type = st.text(1);
-            if (!entries.empty()) {
-                const Entry &previous = entries.back();
-                if (previous.madeby == e.madeby)
-                    e.madeby = previous.madeby;
-                if (previous.type == e.type)
-                    e.type = previous.type;
-            }
-            e.queryno = st.text(2);
-            entries.push_back(std::move(e));
-        }
-    }
-    const qint64 version = db.dataVersion();
+    keys.numbers.squeeze();
     beginResetModel();
-    m_entries = std::move(entries);
+    m_groups = std::move(keys.groups);
+    m_numbers = std::move(keys.numbers);
+    m_numberEnds = std::move(keys.numberEnds);
+    m_dealt.assign(m_numberEnds.size(), qint8(-1));
     m_prefixes = std::move(prefixes);
     m_dataVersion = version;
     endResetModel();
@@ -58,35 +103,64 @@ bool SheetListModel::refresh() {
     return true;
 }
 
+int SheetListModel::groupOf(int row) const {
+    const auto after =
+        std::upper_bound(m_groups.begin(), m_groups.end(), row,
+                         [](int r, const Group &group) { return r < group.firstRow; });
+    return int(after - m_groups.begin()) - 1;
+}
+
+QByteArrayView SheetListModel::numberAt(int row) const {
+    const quint32 from = row > 0 ? m_numberEnds[size_t(row) - 1] : 0;
+    return QByteArrayView(m_numbers.constData() + from, m_numberEnds[size_t(row)] - from);
+}
+
 QuerySheets::SheetKey SheetListModel::keyAt(int row) const {
     if (row < 0 || row >= sheetCount())
         return {};
-    const Entry &e = m_entries[size_t(row)];
-    return {e.madeby, e.type, e.queryno};
+    const Group &group = m_groups[size_t(groupOf(row))];
+    return {group.madeby, group.type, QString::fromUtf8(numberAt(row))};
 }
 
-int SheetListModel::compare(const Entry &entry, const SheetKey &key) {
-    // Column by column, as the key index compares.
-    if (int c = QuerySheets::compareStored(entry.madeby, key.madeby))
+int SheetListModel::compare(int row, const SheetKey &key) const {
+    const Group &group = m_groups[size_t(groupOf(row))];
+    if (int c = QuerySheets::compareStored(group.madeby, key.madeby))
         return c;
-    if (int c = QuerySheets::compareStored(entry.type, key.type))
+    if (int c = QuerySheets::compareStored(group.type, key.type))
         return c;
-    return QuerySheets::compareStored(entry.queryno, key.queryno);
+    return compareBytes(numberAt(row), key.queryno.toUtf8());
 }
 
 int SheetListModel::rowOf(const SheetKey &key) const {
-    const auto at =
-        std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                         [](const Entry &e, const SheetKey &k) { return compare(e, k) < 0; });
-    if (at == m_entries.end() || compare(*at, key) != 0)
+    // The group of the originator and type, then the number among its rows.
+    const auto group = std::lower_bound(
+        m_groups.begin(), m_groups.end(), key, [](const Group &g, const SheetKey &k) {
+            if (int c = QuerySheets::compareStored(g.madeby, k.madeby))
+                return c < 0;
+            return QuerySheets::compareStored(g.type, k.type) < 0;
+        });
+    if (group == m_groups.end() || QuerySheets::compareStored(group->madeby, key.madeby) != 0 ||
+        QuerySheets::compareStored(group->type, key.type) != 0)
         return -1;
-    return int(at - m_entries.begin());
+    const int first = group->firstRow;
+    const int end = group + 1 == m_groups.end() ? sheetCount() : (group + 1)->firstRow;
+    const QByteArray number = key.queryno.toUtf8();
+    int low = first;
+    int high = end;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (compareBytes(numberAt(middle), number) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < end && compareBytes(numberAt(low), number) == 0 ? low : -1;
 }
 
 void SheetListModel::readDealt(int row) const {
     const int start = row - row % dealtBlock;
     const int end = std::min(start + dealtBlock, sheetCount());
-    const Entry &from = m_entries[size_t(start)];
+    const SheetKey from = keyAt(start);
     Statement st = m_database().prepare(QStringLiteral(
         "SELECT MADEBY, TYPE, QUERYNO, DEALTWITH FROM POPTQ WHERE (MADEBY, TYPE, QUERYNO) >= "
         "(?, ?, ?) ORDER BY MADEBY, TYPE, QUERYNO LIMIT ?"));
@@ -95,30 +169,31 @@ void SheetListModel::readDealt(int row) const {
     while (i < end && st.step()) {
         const SheetKey found{st.text(0), st.text(1), st.text(2)};
         // Rows another workstation deleted since the list was loaded read as not dealt with.
-        while (i < end && compare(m_entries[size_t(i)], found) < 0)
-            m_entries[size_t(i++)].dealt = 0;
-        if (i < end && compare(m_entries[size_t(i)], found) == 0)
-            m_entries[size_t(i++)].dealt = st.integer(3) != 0 ? 1 : 0;
+        while (i < end && compare(i, found) < 0)
+            m_dealt[size_t(i++)] = 0;
+        if (i < end && compare(i, found) == 0)
+            m_dealt[size_t(i++)] = st.integer(3) != 0 ? 1 : 0;
     }
     for (; i < end; ++i)
-        if (m_entries[size_t(i)].dealt < 0)
-            m_entries[size_t(i)].dealt = 0;
+        if (m_dealt[size_t(i)] < 0)
+            m_dealt[size_t(i)] = 0;
 }
 
 bool SheetListModel::dealtWith(int row) const {
     if (row < 0 || row >= sheetCount())
         return false;
-    if (m_entries[size_t(row)].dealt < 0)
+    if (m_dealt[size_t(row)] < 0)
         readDealt(row);
-    return m_entries[size_t(row)].dealt > 0;
+    return m_dealt[size_t(row)] > 0;
 }
 
 QString SheetListModel::reference(int row) const {
     if (row < 0 || row >= sheetCount())
         return {};
-    const Entry &e = m_entries[size_t(row)];
+    const Group &group = m_groups[size_t(groupOf(row))];
     return QueryNumbering::queryReference(
-        m_prefixes.value(e.madeby, QString(QueryNumbering::prefixWidth, u' ')), e.queryno);
+        m_prefixes.value(group.madeby, QString(QueryNumbering::prefixWidth, u' ')),
+        QString::fromUtf8(numberAt(row)));
 }
 
 int SheetListModel::rowCount(const QModelIndex &parent) const {
@@ -133,14 +208,13 @@ QVariant SheetListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= sheetCount())
         return {};
     const int row = index.row();
-    const Entry &e = m_entries[size_t(row)];
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
         case OriginatorColumn:
-            return e.madeby;
+            return m_groups[size_t(groupOf(row))].madeby;
         case TypeColumn:
-            return e.type;
+            return m_groups[size_t(groupOf(row))].type;
         case ReferenceColumn:
             return reference(row);
         default:
@@ -202,7 +276,7 @@ bool SheetListModel::setData(const QModelIndex &index, const QVariant &value, in
         emit sheetGone(key);
         return false;
     }
-    m_entries[size_t(row)].dealt = ticked ? 1 : 0;
+    m_dealt[size_t(row)] = ticked ? 1 : 0;
     emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
     emit tickStored(key, ticked);
     return true;

@@ -3,6 +3,8 @@
 #include "core/queries/querysheets.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <functional>
@@ -14,10 +16,12 @@ class Database;
 // query reference (prefix + number) and the sheet's own dealt-with tick, which is stored at once
 // when it is changed.
 //
-// Only the keys are loaded (from the key index, no table row is read), so a register of a hundred
-// thousand sheets opens at once and costs a few megabytes; the dealt-with flags are read in small
-// blocks for the rows that are shown. A change that another workstation committed is picked up
-// by refresh().
+// Only the keys are loaded (from the key index, no table row is read), and they are kept compact:
+// the sheets of one originator and type follow each other in key order and share one group, and
+// the query numbers are bytes one after another, so a register of a million sheets opens in
+// about the time it takes to read its keys and costs some 13 megabytes. The dealt-with flags are
+// read in small blocks for the rows that are shown. A change that another workstation committed
+// is picked up by refresh().
 class SheetListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,7 +43,7 @@ public:
     // it did.
     bool refresh();
 
-    int sheetCount() const { return int(m_entries.size()); }
+    int sheetCount() const { return int(m_numberEnds.size()); }
     SheetKey keyAt(int row) const;
     // The row of a key, or -1.
     int rowOf(const SheetKey &key) const;
@@ -65,17 +69,30 @@ signals:
     void sheetGone(const SheetKey &key);
 
 private:
-    struct Entry {
+    // The sheets of one originator and type, rows firstRow up to the next group's first row.
+    struct Group {
         QString madeby;
         QString type;
-        QString queryno;
-        qint8 dealt = -1; // -1: not read yet
+        int firstRow = 0;
     };
-    static int compare(const Entry &entry, const SheetKey &key);
+    struct Keys {
+        std::vector<Group> groups;
+        QByteArray numbers;              // the query numbers' UTF-8 bytes, one after another
+        std::vector<quint32> numberEnds; // where each row's number ends in `numbers`
+    };
+    static Keys readKeys(Database &db);
+    static Keys readKeysRowByRow(Database &db);
+    int groupOf(int row) const;
+    QByteArrayView numberAt(int row) const;
+    // Row against key, column by column as the key index compares.
+    int compare(int row, const SheetKey &key) const;
     void readDealt(int row) const;
 
     DatabaseProvider m_database;
-    mutable std::vector<Entry> m_entries;
+    std::vector<Group> m_groups;
+    QByteArray m_numbers;
+    std::vector<quint32> m_numberEnds;
+    mutable std::vector<qint8> m_dealt; // per row; -1: not read yet
     QHash<QString, QString> m_prefixes;
     qint64 m_dataVersion = -1;
     QColor m_shade = QColor(192, 192, 192);

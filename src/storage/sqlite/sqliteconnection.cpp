@@ -141,6 +141,26 @@ QStringList SqliteConnection::columnNames(const QString &table) {
     return names;
 }
 
+QStringList SqliteConnection::columnTypes(const QString &table) {
+    QStringList types;
+    Statement st(prepare(QStringLiteral("SELECT type FROM pragma_table_info(?)"),
+                         std::source_location::current()));
+    st.bind(1, table);
+    while (st.step())
+        types << st.text(0).toUpper();
+    return types;
+}
+
+QStringList SqliteConnection::tableNames() {
+    QStringList names;
+    Statement st(prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                        "name NOT LIKE 'sqlite%' ORDER BY rowid"),
+                         std::source_location::current()));
+    while (st.step())
+        names << st.text(0).toUpper();
+    return names;
+}
+
 QString SqliteConnection::checkResult(const QString &pragma) {
     const QString result = scalar(pragma).toString();
     if (result == u"ok")

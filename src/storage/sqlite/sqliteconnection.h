@@ -15,6 +15,7 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     QString path() const override { return m_path; }
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
     void exec(const QString &sql, std::source_location where) override;
     std::unique_ptr<StatementEngine> prepare(const QString &sql,
@@ -36,6 +37,8 @@ public:
 
     bool tableExists(const QString &table) override;
     QStringList columnNames(const QString &table) override;
+    QStringList columnTypes(const QString &table) override;
+    QStringList tableNames() override;
 
     QString quickCheck() override;
     QString integrityCheck(const QString &table) override;
@@ -46,6 +49,9 @@ public:
     void setProgressCallback(std::function<void()> working) override;
     void snapshotTo(const QString &file, std::chrono::milliseconds patience,
                     std::source_location where) override;
+
+    bool tryHoldProject(bool) override { return true; }
+    void releaseProject(bool) override {}
 
 private:
     SqliteConnection() = default;

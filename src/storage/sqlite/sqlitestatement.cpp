@@ -90,6 +90,12 @@ QString SqliteStatement::text(int column) const {
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
+void SqliteStatement::appendUtf8(int column, QByteArray &out) const {
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    if (data)
+        out.append(data, sqlite3_column_bytes(m_stmt, column));
+}
+
 QByteArray SqliteStatement::blob(int column) const {
     const void *data = sqlite3_column_blob(m_stmt, column);
     return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, column))

@@ -29,6 +29,7 @@ public:
     double real(int column) const override;
     QString text(int column) const override;
     QByteArray blob(int column) const override;
+    void appendUtf8(int column, QByteArray &out) const override;
 
 private:
     void check(int rc) const;

@@ -17,12 +17,15 @@
 #include "ui/exchange/importdatascreen.h"
 #include "ui/exchange/mailsettingsscreen.h"
 #include "ui/exchange/utilitiesscreen.h"
+#include "ui/logimport/logimportscreen.h"
+#include "ui/overview/overviewscreen.h"
 #include "ui/projects/datamakescreen.h"
 #include "ui/projects/finddatascreen.h"
 #include "ui/projects/maketablesscreen.h"
 #include "ui/projects/newprojectscreen.h"
 #include "ui/projects/pickdatascreen.h"
 #include "ui/projects/projectdetailsscreen.h"
+#include "ui/projects/projectmovescreen.h"
 #include "ui/projects/projectnumberscreen.h"
 #include "ui/projects/projectselectionscreen.h"
 #include "ui/projects/structureupgradescreen.h"
@@ -36,6 +39,7 @@
 #include "ui/querytypes/financiallabelsscreen.h"
 #include "ui/querytypes/narrativesscreen.h"
 #include "ui/querytypes/querytypesscreen.h"
+#include "ui/reminders/remindersscreen.h"
 #include "ui/reports/daterangescreen.h"
 #include "ui/reports/registerreportscreen.h"
 #include "ui/reports/sheetlayoutscreen.h"
@@ -57,6 +61,7 @@ void registerAllScreens() {
     r.add("CHANPROJ", ScreenRegistry::make<ProjectNumberScreen>());
     r.add("EXPTDATA", ScreenRegistry::make<ExportDataScreen>());
     r.add("IMPTDATA", ScreenRegistry::make<ImportDataScreen>());
+    r.add("IMPLOG", ScreenRegistry::make<LogImportScreen>());
     r.add("WARNBACK", ScreenRegistry::make<BackupWarningScreen>());
     r.add("TQFINDETL", ScreenRegistry::make<FinancialDetailsScreen>());
     r.add("PICKDATA", ScreenRegistry::make<PickDataScreen>());
@@ -64,6 +69,7 @@ void registerAllScreens() {
     r.add("FINDDATA", ScreenRegistry::make<FindDataScreen>());
     r.add("DATAMAKE", ScreenRegistry::make<DataMakeScreen>());
     r.add("MAKETABL", ScreenRegistry::make<MakeTablesScreen>());
+    r.add("MOVEPROJ", ScreenRegistry::make<ProjectMoveScreen>());
     r.add("STRUCTUR", ScreenRegistry::make<StructureUpgradeScreen>());
     r.add("TQTYPES", ScreenRegistry::make<QueryTypesScreen>());
     r.add("ADDTQTYP", ScreenRegistry::make<AddQueryTypeScreen>());
@@ -83,4 +89,6 @@ void registerAllScreens() {
     r.add("MAILLOC", ScreenRegistry::make<MailSettingsScreen>());
     r.add("BACKUP", ScreenRegistry::make<BackupScreen>());
     r.add("RESTORE", ScreenRegistry::make<RestoreScreen>());
+    r.add("TQREMIND", ScreenRegistry::make<RemindersScreen>());
+    r.add("OVERVIEW", ScreenRegistry::make<OverviewScreen>());
 }

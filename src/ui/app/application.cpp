@@ -7,6 +7,7 @@
 #include "core/app/appcontext.h"
 #include "core/app/mainloop.h"
 #include "core/app/startup.h"
+#include "ui/framework/connectionguard.h"
 #include "ui/framework/editmenu.h"
 #include "ui/framework/qtui.h"
 #include "ui/framework/screenregistry.h"
@@ -67,6 +68,9 @@ void TollivantApplication::handleFailure(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const PrinterError &) {
         ErrorReport::reportPrinterFailure(*m_ui, m_values->systemname);
+    } catch (const ConnectionLostError &e) {
+        // The step is undone and the screen keeps what was typed; the next step connects anew.
+        showLostConnection(*m_ui, e);
     } catch (const TollivantError &e) {
         ErrorReport::reportError(*m_ui, e);
         m_ui->endProgram();

@@ -49,6 +49,18 @@ MainMenuScreen::MainMenuScreen(AppContext &context)
         QStringLiteral("If you are managing Query & Response Sheets such as TQs, RFIs, CVIs etc. "
                        "You can click on the 'Query & Response Sheets' button."),
         tr("&Query && Response Sheets"), QStringLiteral("querySheetsButton"));
+    // The overview's band: one button, opened by name.
+    connect(addBand(QStringLiteral("If you want to see the register at a glance: who owes an "
+                                   "answer, how late, and how quickly answers come back, click "
+                                   "on the 'Register Overview' button."),
+                    tr("Register Over&view"), QStringLiteral("overviewButton")),
+            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("OVERVIEW")); });
+    // The reminders' band: one button, opened by name.
+    connect(addBand(QStringLiteral("If you want to remind companies of the query sheets they "
+                                   "owe an answer to, by e-mail, click on the 'Reminders' "
+                                   "button."),
+                    tr("Re&minders"), QStringLiteral("remindersButton")),
+            &QPushButton::clicked, this, [this] { openChild(QStringLiteral("TQREMIND")); });
     m_companies =
         addBand(QStringLiteral("If you need a to enter a new contact, or change a "
                                "telephone number. You can click on the 'Review List "

@@ -3,10 +3,15 @@
 #include "core/app/appcontext.h"
 #include "core/calendar/calendarmonth.h"
 #include "core/calendar/datefunctions.h"
+#include "core/calendar/holidayimport.h"
 #include "core/calendar/projectcalendar.h"
+#include "core/calendarexport/duedatesexport.h"
+#include "ui/calendar/holidayimportscreen.h"
 #include "ui/framework/buttons.h"
 #include "ui/widgets/datefield.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,6 +143,15 @@ CalendarScreen::CalendarScreen(AppContext &context, const QVariantList &args)
     QPushButton *prevMonth = makeButton(this, tr("Prev. Month"), QStringLiteral("prevMonthButton"));
     QPushButton *nextYear = makeButton(this, tr("Next Year"), QStringLiteral("nextYearButton"));
     QPushButton *prevYear = makeButton(this, tr("Prev. Year"), QStringLiteral("prevYearButton"));
+    // Calendar files belong to the holiday table: a date picked for a report field (with
+    // `inhibithols` off while it shows) has no use for them.
+    if (sv().inhibithols) {
+        m_importHolidays =
+            makeButton(this, tr("Import Holidays..."), QStringLiteral("importHolidaysButton"));
+        m_exportDueDates =
+            makeButton(this, tr("Export Due Dates..."), QStringLiteral("exportDueDatesButton"));
+        m_importHolidays->setVisible(!sv().viewOnly());
+    }
     m_ok = makeButton(this, tr("Ok"), QStringLiteral("okButton"));
     // Bold and blue while it can be pressed; disabled, it is drawn as the style draws disabled
     // text, so that it does not look pressable.
@@ -151,6 +165,13 @@ CalendarScreen::CalendarScreen(AppContext &context, const QVariantList &args)
     side->addSpacing(8);
     for (QPushButton *b : {nextMonth, prevMonth, nextYear, prevYear})
         side->addWidget(b);
+    if (m_importHolidays) {
+        side->addSpacing(8);
+        side->addWidget(m_importHolidays);
+        side->addWidget(m_exportDueDates);
+        connect(m_importHolidays, &QPushButton::clicked, this, &CalendarScreen::importHolidays);
+        connect(m_exportDueDates, &QPushButton::clicked, this, &CalendarScreen::exportDueDates);
+    }
     side->addStretch(1);
     side->addWidget(m_ok);
 
@@ -319,6 +340,50 @@ void CalendarScreen::moveFocusBy(int number, int days) {
     if (to.month() != from.month() || to.year() != from.year())
         return;
     m_cells[CalendarMonth::cellOf(to) - 1]->setFocus(Qt::TabFocusReason);
+}
+
+void CalendarScreen::importHolidays() {
+    const QString path = ui().chooseFile(tr("Import Holidays"), QDir::homePath(),
+                                         tr("iCalendar files (*.ics *.ICS);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    setMessage({});
+    const HolidayImport::Prepared prepared = HolidayImport::prepare(context().project(), path);
+    if (!prepared.ok()) {
+        ui().error(prepared.problem);
+        return;
+    }
+    HolidayImportScreen preview(context(), prepared.plan);
+    if (runChild(preview) != QDialog::Accepted)
+        return;
+    const HolidayImport::Applied applied =
+        HolidayImport::apply(context().project(), sv(), prepared.plan);
+    if (!applied.ok()) {
+        ui().error(applied.problem);
+        return;
+    }
+    setMessage(tr("Holidays added from %1: %2.")
+                   .arg(QFileInfo(path).fileName(), QString::number(applied.added)));
+    refresh();
+}
+
+void CalendarScreen::exportDueDates() {
+    const QString start = QDir::home().filePath(
+        QStringLiteral("%1 due dates.ics").arg(sv().project.trimmed()).trimmed());
+    QString path =
+        ui().chooseSaveFile(tr("Export Due Dates"), start, tr("iCalendar files (*.ics *.ICS)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".ics");
+    setMessage({});
+    const DueDatesExport::Written written = DueDatesExport::write(context().project(), sv(), path);
+    if (!written.ok()) {
+        ui().error(written.problem);
+        return;
+    }
+    setMessage(tr("Due-back dates written to %1: %2.")
+                   .arg(QDir::toNativeSeparators(path), QString::number(written.events)));
 }
 
 namespace CalendarPicker {

@@ -21,7 +21,9 @@ class QPushButton;
 // empty date opens on today but gives the empty date back when cancelled. "Ok" or a double
 // click returns the selected date, the close button or Escape the date to return on cancel;
 // either way the returned date is also put into the shared value `date`. While `inhibithols`
-// is set a non-working weekday or a holiday cannot be confirmed with "Ok".
+// is set a non-working weekday or a holiday cannot be confirmed with "Ok". Kept for the holiday
+// table, it also imports holidays from an iCalendar file (with a preview first) and exports the
+// due-back dates of the open sheets to one.
 class CalendarScreen : public ScreenBase {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     QPushButton *cell(int number) const;
     QColor cellColour(int number) const;
     QPushButton *okButton() const { return m_ok; }
+    // Shown while the calendar keeps the holiday table (not while a report field picks a date).
+    QPushButton *importHolidaysButton() const { return m_importHolidays; }
+    QPushButton *exportDueDatesButton() const { return m_exportDueDates; }
     QLabel *hint() const { return m_hint; }
 
     // The clock that double clicks are timed by, in tenths of a second since midnight.
@@ -56,6 +61,10 @@ private:
     bool cellKey(int number, int key, Qt::KeyboardModifiers modifiers);
     void moveFocusBy(int number, int days);
     void focusSelectedCell();
+    // Holidays from an iCalendar file, shown first and written only when accepted.
+    void importHolidays();
+    // The due-back dates of the open sheets to an iCalendar file.
+    void exportDueDates();
 
     QDate m_selected;
     QDate m_cancelDate;
@@ -69,6 +78,8 @@ private:
     QLineEdit *m_today = nullptr;
     QLabel *m_hint = nullptr;
     QPushButton *m_ok = nullptr;
+    QPushButton *m_importHolidays = nullptr;
+    QPushButton *m_exportDueDates = nullptr;
     std::array<QPushButton *, 35> m_cells{};
     std::array<QColor, 35> m_colours{};
 };

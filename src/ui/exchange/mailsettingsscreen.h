@@ -2,10 +2,14 @@
 
 #include "ui/exchange/programlocationscreen.h"
 
+class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 // MAILLOC, "Location of Mail Program": the mail program (`smtpprog`), the mail server
-// (`smtpserver`) and the sender's address (`smtpname`), kept in the settings file by "Save".
+// (`smtpserver`), the sender's address (`smtpname`), and for the reminders the server's port,
+// security and user (`smtpport`, `smtpsecurity`, `smtpuser`), kept in the settings file by
+// "Save". No password is kept here.
 class MailSettingsScreen : public ProgramLocationScreen {
     Q_OBJECT
 public:
@@ -13,6 +17,9 @@ public:
 
     QLineEdit *serverField() const { return m_server; }
     QLineEdit *senderField() const { return m_sender; }
+    QSpinBox *portField() const { return m_port; }
+    QComboBox *securityField() const { return m_security; }
+    QLineEdit *userField() const { return m_user; }
 
 protected:
     void activated() override;
@@ -21,4 +28,7 @@ protected:
 private:
     QLineEdit *m_server;
     QLineEdit *m_sender;
+    QSpinBox *m_port;
+    QComboBox *m_security;
+    QLineEdit *m_user;
 };

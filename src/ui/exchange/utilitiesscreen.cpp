@@ -45,10 +45,15 @@ UtilitiesScreen::UtilitiesScreen(AppContext &context)
 
     addButton(second, "exportButton", tr("Export Base Data"), open("EXPTDATA"));
     addButton(second, "importButton", tr("Import Base Data"), open("IMPTDATA"));
+    addButton(second, "importLogButton", tr("Import a Query Log..."), open("IMPLOG"));
     addButton(second, "backupButton", tr("Back-Up Data"),
               [this] { openBackup(QStringLiteral("BACKUP")); });
     addButton(second, "restoreButton", tr("Restore Data"),
               [this] { openBackup(QStringLiteral("RESTORE")); });
+    addButton(second, "moveToServerButton", tr("Move Project to a Server..."),
+              open("MOVEPROJ", {QStringLiteral("server")}));
+    addButton(second, "moveToFileButton", tr("Move Project to a File..."),
+              open("MOVEPROJ", {QStringLiteral("file")}));
     addButton(second, "zipLocationButton", tr("Location of Zip program"),
               [this] { locateArchiver(); });
     addButton(second, "mailLocationButton", tr("Location of Mail program"),
@@ -75,7 +80,8 @@ void UtilitiesScreen::activated() {
     const bool viewOnly = sv().viewOnly();
     m_firstPage->setEnabled(!viewOnly);
     m_pages->setTabEnabled(0, !viewOnly);
-    for (const char *name : {"exportButton", "importButton", "saveDefaultsButton"})
+    for (const char *name : {"exportButton", "importButton", "importLogButton",
+                             "saveDefaultsButton", "moveToServerButton", "moveToFileButton"})
         button(QString::fromLatin1(name))->setEnabled(!viewOnly);
     if (viewOnly)
         m_pages->setCurrentIndex(1);

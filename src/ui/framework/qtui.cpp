@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -44,6 +46,28 @@ QList<QMessageBox::StandardButton> standardButtons(Ui::Buttons buttons) {
     return {QMessageBox::Ok};
 }
 } // namespace
+
+std::optional<QString> QtUi::askText(const TextRequest &request) {
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("TEXTASK"));
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.label.isEmpty()
+                            ? request.text
+                            : request.text + QStringLiteral("\n\n") + request.label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    const bool password = request.echo == Echo::Password;
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (password)
+        dialog.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QString typed = dialog.textValue();
+    // What was typed leaves the dialog with the caller only.
+    dialog.setTextValue(QString());
+    if (!accepted)
+        return std::nullopt;
+    return typed;
+}
 
 Ui::Answer QtUi::message(const Message &m) {
     QMessageBox box;

@@ -11,6 +11,7 @@ public:
     void setContext(AppContext *context) { m_context = context; }
 
     Answer message(const Message &message) override;
+    std::optional<QString> askText(const TextRequest &request) override;
     int runScreen(QObject *screen) override;
     int openScreen(const QString &name, const QVariantList &args) override;
     QString chooseFolder(const QString &title, const QString &startFolder) override;

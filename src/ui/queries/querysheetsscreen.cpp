@@ -9,9 +9,11 @@
 #include "core/queries/sheetsave.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/typedefaults.h"
+#include "core/reminders/reminderlog.h"
 #include "ui/framework/accessiblenames.h"
 #include "ui/framework/buttons.h"
 #include "ui/framework/captions.h"
+#include "ui/framework/connectionguard.h"
 #include "ui/framework/screenregistry.h"
 #include "ui/printing/sheetprintflow.h"
 #include "ui/queries/addrecipientscreen.h"
@@ -212,6 +214,9 @@ QWidget *QuerySheetsScreen::buildDetail() {
     m_mcino->setObjectName(QStringLiteral("mcinoField"));
     grid->addWidget(m_mcinoLabel, 3, 0);
     grid->addWidget(m_mcino, 3, 1);
+    m_reminderLine = new QLabel(box);
+    m_reminderLine->setObjectName(QStringLiteral("reminderLine"));
+    grid->addWidget(m_reminderLine, 4, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(6, 1);
 
@@ -409,6 +414,7 @@ void QuerySheetsScreen::clearDetail() {
     }
     m_lists->reset();
     m_daysFigure->clear();
+    m_reminderLine->clear();
     m_jumpType->setText(
         QStringLiteral("Jump to Last [%1] for [%2]")
             .arg(QString(QuerySheets::typeWidth, u' '), QString(QuerySheets::madebyWidth, u' ')));
@@ -447,6 +453,7 @@ void QuerySheetsScreen::showCurrent() {
 
     m_lists->fill(Recipients::forSheet(db, m_current));
     showRecipients();
+    m_reminderLine->setText(ReminderLog::sheetLine(db, m_current, sv().usDateFormat));
 
     m_type = QueryTypes::lookup(db, m_current.type);
     m_typeDesc->setText(m_type.text(QStringLiteral("DESC")));
@@ -777,8 +784,11 @@ SheetSave::Edits QuerySheetsScreen::typedEdits() const {
 }
 
 void QuerySheetsScreen::save() {
-    if (!m_editing)
-        return;
+    if (m_editing)
+        guardConnection(ui(), [this] { saveEdits(); });
+}
+
+void QuerySheetsScreen::saveEdits() {
     Database &db = context().project();
     const SheetSave::Edits edits = typedEdits();
     if (const std::optional<QString> problem = SheetSave::validate(db, m_current, edits)) {

@@ -89,6 +89,8 @@ private:
     void jumpToLastWithPrefix(const QString &keyPrefix);
     void makeCurrent(const std::optional<QuerySheets::SheetKey> &key);
     void enterEditMode();
+    // Save's steps; a lost connection to the server leaves the screen in edit mode as typed.
+    void saveEdits();
     void dueBackDefault();
     // The edits as the fields hold them (a date field whose text is no date gives no date).
     SheetSave::Edits typedEdits() const;
@@ -131,6 +133,8 @@ private:
     std::vector<DateBox> m_dates;
     QLabel *m_daysArrow;
     QLabel *m_daysFigure;
+    // The reminders that listed the sheet ("Reminded: 12/03/2025 ABC").
+    QLabel *m_reminderLine;
     QLabel *m_mcinoLabel;
     FieldEdit *m_mcino;
 

@@ -1,10 +1,12 @@
 #include "ui/reports/registerreportscreen.h"
 
+#include "base/pathprocs.h"
 #include "base/text.h"
 #include "core/app/appcontext.h"
 #include "core/queries/querysheets.h"
 #include "core/querytypes/querytypes.h"
 #include "core/querytypes/reporttitles.h"
+#include "reports/export/registerexport.h"
 #include "ui/calendar/calendarscreen.h"
 #include "ui/framework/buttons.h"
 #include "ui/framework/captions.h"
@@ -17,7 +19,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -163,8 +168,10 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
     auto *outputLayout = new QVBoxLayout(output);
     m_preview = makeButton(this, tr("Preview"), QStringLiteral("previewButton"));
     m_print = makeButton(this, tr("Print"), QStringLiteral("printButton"));
+    m_export = makeButton(this, tr("Export to Excel..."), QStringLiteral("exportButton"));
     outputLayout->addWidget(m_preview);
     outputLayout->addWidget(m_print);
+    outputLayout->addWidget(m_export);
     outputLayout->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
@@ -187,6 +194,7 @@ RegisterReportScreen::RegisterReportScreen(AppContext &context, const QVariantLi
     m_orActionee->installEventFilter(this);
     connect(m_preview, &QPushButton::clicked, this, [this] { produce(false); });
     connect(m_print, &QPushButton::clicked, this, [this] { produce(true); });
+    connect(m_export, &QPushButton::clicked, this, [this] { exportRegister(); });
 
     m_originator->setCurrentReference(args.value(0).toString());
     m_type->setCurrentReference(args.value(1).toString());
@@ -400,7 +408,7 @@ bool RegisterReportScreen::eventFilter(QObject *watched, QEvent *event) {
     return ScreenBase::eventFilter(watched, event);
 }
 
-bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
+bool RegisterReportScreen::walkSheets(const std::function<bool(const Progress &)> &walk) {
     QElapsedTimer sinceKeys;
     sinceKeys.start();
     int walked = 0;
@@ -420,9 +428,9 @@ bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
     m_stopRequested = false;
     m_walking = true;
     QCoreApplication::instance()->installEventFilter(this);
-    RegisterSelection::Result result;
+    bool finished = false;
     try {
-        result = RegisterSelection::selectSheets(context().project(), criteria, progress);
+        finished = walk(progress);
     } catch (...) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_walking = false;
@@ -430,6 +438,15 @@ bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
     }
     QCoreApplication::instance()->removeEventFilter(this);
     m_walking = false;
+    return finished;
+}
+
+bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
+    RegisterSelection::Result result;
+    walkSheets([&](const Progress &progress) {
+        result = RegisterSelection::selectSheets(context().project(), criteria, progress);
+        return !result.stopped;
+    });
     m_workTable = result.stopped ? QList<Record>{} : result.records;
     return !result.stopped;
 }
@@ -471,4 +488,66 @@ void RegisterReportScreen::produce(bool toPrinter) {
     else
         ReportOutput::preview(*this, layoutName(columns), m_workTable, parameters);
     setMessage(QString());
+}
+
+QString RegisterReportScreen::proposedExportName() const {
+    const QString project = sv().project.trimmed();
+    QString name =
+        QueryTypes::key(m_type->currentReference()).trimmed() + QStringLiteral(" Register.xlsx");
+    if (!project.isEmpty())
+        name.prepend(dosFile(project) + u' ');
+    const QString folder = m_exportFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : m_exportFolder;
+    return QDir(folder).filePath(name);
+}
+
+void RegisterReportScreen::exportRegister() {
+    if (m_walking)
+        return;
+    if (!m_asAt->isValid()) {
+        ui().error(QStringLiteral("'%1' is not a date").arg(m_asAt->text().trimmed()));
+        m_asAt->setFocus();
+        return;
+    }
+    RegisterExport::Request request;
+    request.criteria = criteria();
+    request.criterion = criterion();
+    request.figures = RegisterExport::figuresOf(reportColumns());
+    sv().date = request.criteria.asAt;
+    if (request.criteria.type.trimmed().isEmpty())
+        return;
+
+    QString path = ui().chooseSaveFile(tr("Export to Excel"), proposedExportName(),
+                                       tr("Excel workbooks (*.xlsx);;CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // The file type goes by the name: a name without .xlsx or .csv is given .xlsx.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"xlsx" && suffix != u"csv")
+        path += QStringLiteral(".xlsx");
+    m_exportFolder = QFileInfo(path).absolutePath();
+
+    setMessage(QStringLiteral("Compiling Data..."));
+    RegisterExport::Outcome done;
+    walkSheets([&](const Progress &progress) {
+        done = RegisterExport::write(context().project(), sv(), request, path,
+                                     RegisterExport::formatOf(path), progress);
+        return !done.stopped;
+    });
+    setMessage(QString());
+    if (done.stopped)
+        return;
+    if (!done.written) {
+        ui().error(done.problem);
+        return;
+    }
+    QString text = QStringLiteral("%1 sheets exported to %2")
+                       .arg(done.sheets)
+                       .arg(QDir::toNativeSeparators(path));
+    if (done.cutCells > 0)
+        text += QStringLiteral("\n%1 cells were longer than a spreadsheet cell holds and were "
+                               "cut to 32,767 characters")
+                    .arg(done.cutCells);
+    ui().inform(tr("Export to Excel"), text, Ui::Icon::Information);
 }

@@ -60,6 +60,7 @@ public:
     FieldEdit *secondLineField() const { return m_secondLine; }
     QPushButton *previewButton() const { return m_preview; }
     QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
 
     // The actions of the controls.
     void applyType();
@@ -69,6 +70,9 @@ public:
     void updateExcludeBox();
     // Produces the report: to the preview window, or to the printer without showing it.
     void produce(bool toPrinter);
+    // Writes the selected sheets to a workbook or CSV file that the user chooses (the file
+    // type goes by its name); Escape stops it while the sheets are walked.
+    void exportRegister();
 
     // The criteria as the screen holds them (references and texts as typed).
     RegisterSelection::Criteria criteria() const;
@@ -100,7 +104,11 @@ private:
     QDate &rangeTo(int date) const;
     void showRangeCaption(int date);
     void setSecondLineFor(RegisterSelection::Criterion criterion, bool typeApplied);
+    // Runs a walk over the sheets with the message line and Escape as described above; false
+    // when it was stopped.
+    bool walkSheets(const std::function<bool(const RegisterSelection::Progress &)> &walk);
     bool selectSheets(const RegisterSelection::Criteria &criteria);
+    QString proposedExportName() const;
 
     ReferenceComboBox *m_type;
     ReferenceComboBox *m_originator;
@@ -120,6 +128,8 @@ private:
     FieldEdit *m_secondLine;
     QPushButton *m_preview;
     QPushButton *m_print;
+    QPushButton *m_export;
+    QString m_exportFolder; // where the last export of this screen went
 
     QList<Record> m_workTable;
     bool m_walking = false;
