@@ -6,6 +6,7 @@
 #include "pdftools.h"
 #include "reports/registerselection.h"
 #include "reports/reportjob.h"
+#include "reports/sheetrows.h"
 #include "reportwriter/reportpainter.h"
 #include "storage/memotext.h"
 #include "ui/printing/reportpreviewscreen.h"
@@ -105,6 +106,8 @@ private:
     // The parameters of the job the last preview showed.
     ReportParameters m_shownParameters;
     QString m_messageAtPreview;
+    // The compact rows the job of the last preview read.
+    std::shared_ptr<const SheetRows> m_shownSheets;
     int m_previews = 0;
 };
 
@@ -183,6 +186,7 @@ void TestRegisterReports::init() {
     m_previews = 0;
     m_report = {};
     m_messageAtPreview.clear();
+    m_shownSheets.reset();
 }
 
 void TestRegisterReports::cleanup() {
@@ -217,6 +221,7 @@ void TestRegisterReports::capturePreviews() {
         ++m_previews;
         m_report = preview.currentReport();
         m_shownParameters = preview.job().context().parameters;
+        m_shownSheets = preview.job().context().sheets;
         auto *screen = qobject_cast<ScreenBase *>(dialog.parentWidget());
         m_messageAtPreview = screen ? screen->messageLine()->text() : QString();
         return 0;
@@ -739,7 +744,10 @@ void TestRegisterReports::previewCompilesAndStoresTheTitle() {
     QCOMPARE(m_previews, 1);
     QCOMPARE(m_messageAtPreview, QStringLiteral("Extracted:         2 Records"));
     QCOMPARE(screen.messageLine()->text(), QString());
-    QCOMPARE(shortKeys(screen.workTable()), (QStringList{"ACME TQ 00001", "ACME TQ 00002"}));
+    QCOMPARE(shortKeys(recordsOf(screen.workTable())),
+             (QStringList{"ACME TQ 00001", "ACME TQ 00002"}));
+    // The job reads the screen's own rows, not a copy of them.
+    QCOMPARE(m_shownSheets.get(), &screen.workTable());
     const SharedValues &sv = m_f->w->sv;
     QCOMPARE(sv.date, march(14));
     QCOMPARE(m_shownParameters.topLine, QStringLiteral("TQ Register"));
@@ -764,6 +772,8 @@ void TestRegisterReports::previewCompilesAndStoresTheTitle() {
     QCOMPARE(m_messageAtPreview, QStringLiteral("Extracted:         1 Records"));
     QVERIFY(!m_shownParameters.fullForm);
     QVERIFY(m_shownParameters.excludeDealtWith);
+    // The simple layout's rows leave out the texts it does not print.
+    QVERIFY(!screen.workTable().keeps(SheetRows::field(QStringLiteral("DETAILS"))));
     QVERIFY(!Printed::find(m_report, QStringLiteral("Fire stopping at grid line 4")));
     QCOMPARE(Tables::count(m_f->db(), Schema::table(QStringLiteral("POPTQTIT"))), 1);
 }

@@ -14,10 +14,12 @@ namespace {
 enum class Destination { Preview, Printer };
 
 void putOut(ScreenBase &from, const QString &layoutName, QList<Record> records,
-            const ReportParameters &parameters, Destination destination) {
+            std::shared_ptr<const SheetRows> sheets, const ReportParameters &parameters,
+            Destination destination) {
     AppContext &context = from.context();
     try {
         ReportContext report = CompanyLists::reportContext(context, std::move(records));
+        report.sheets = std::move(sheets);
         report.parameters = parameters;
         const ReportJob job = ReportJob::named(layoutName, std::move(report));
         if (destination == Destination::Printer)
@@ -32,12 +34,22 @@ void putOut(ScreenBase &from, const QString &layoutName, QList<Record> records,
 
 void preview(ScreenBase &from, const QString &layoutName, QList<Record> records,
              const ReportParameters &parameters) {
-    putOut(from, layoutName, std::move(records), parameters, Destination::Preview);
+    putOut(from, layoutName, std::move(records), {}, parameters, Destination::Preview);
 }
 
 void print(ScreenBase &from, const QString &layoutName, QList<Record> records,
            const ReportParameters &parameters) {
-    putOut(from, layoutName, std::move(records), parameters, Destination::Printer);
+    putOut(from, layoutName, std::move(records), {}, parameters, Destination::Printer);
+}
+
+void preview(ScreenBase &from, const QString &layoutName, std::shared_ptr<const SheetRows> sheets,
+             const ReportParameters &parameters) {
+    putOut(from, layoutName, {}, std::move(sheets), parameters, Destination::Preview);
+}
+
+void print(ScreenBase &from, const QString &layoutName, std::shared_ptr<const SheetRows> sheets,
+           const ReportParameters &parameters) {
+    putOut(from, layoutName, {}, std::move(sheets), parameters, Destination::Printer);
 }
 
 } // namespace ReportOutput

@@ -441,14 +441,22 @@ bool RegisterReportScreen::walkSheets(const std::function<bool(const Progress &)
     return finished;
 }
 
-bool RegisterReportScreen::selectSheets(const Criteria &criteria) {
-    RegisterSelection::Result result;
+const SheetRows &RegisterReportScreen::workTable() const {
+    static const SheetRows none;
+    return m_workTable ? *m_workTable : none;
+}
+
+bool RegisterReportScreen::selectSheets(const Criteria &criteria, ReportColumns columns) {
+    // The rows of the last run go before the walk, not after it.
+    m_workTable.reset();
+    std::shared_ptr<SheetRows> rows;
     walkSheets([&](const Progress &progress) {
-        result = RegisterSelection::selectSheets(context().project(), criteria, progress);
-        return !result.stopped;
+        rows = RegisterSelection::selectRows(context().project(), criteria, printedFields(columns),
+                                             progress);
+        return rows != nullptr;
     });
-    m_workTable = result.stopped ? QList<Record>{} : result.records;
-    return !result.stopped;
+    m_workTable = std::move(rows);
+    return m_workTable != nullptr;
 }
 
 void RegisterReportScreen::produce(bool toPrinter) {
@@ -470,11 +478,11 @@ void RegisterReportScreen::produce(bool toPrinter) {
     const Criterion chosen = criterion();
     if (chosen != Criterion::None)
         QueryTypes::storeReportTitle(db, c.type, criterionLetter(chosen), m_secondLine->text());
-    if (!selectSheets(c)) {
+    if (!selectSheets(c, columns)) {
         setMessage(QString());
         return;
     }
-    setMessage(QStringLiteral("Extracted:%1 Records").arg(m_workTable.size(), 10));
+    setMessage(QStringLiteral("Extracted:%1 Records").arg(m_workTable->size(), 10));
 
     ReportParameters parameters;
     parameters.type = QueryTypes::key(c.type);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "reports/registerselection.h"
-#include "storage/record.h"
+#include "reports/sheetrows.h"
 #include "ui/framework/screenbase.h"
 #include "ui/widgets/fieldedit.h"
 
 #include <QList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class DateField;
 class QButtonGroup;
@@ -76,8 +77,9 @@ public:
 
     // The criteria as the screen holds them (references and texts as typed).
     RegisterSelection::Criteria criteria() const;
-    // The work table of the last run.
-    const QList<Record> &workTable() const { return m_workTable; }
+    // The work table of the last run: the printed fields of the sheets that passed (none when
+    // the walk was stopped).
+    const SheetRows &workTable() const;
 
     // How often the walk looks for a waiting key (milliseconds; 0: at every sheet).
     void setKeyInterval(int milliseconds) { m_keyInterval = milliseconds; }
@@ -107,7 +109,8 @@ private:
     // Runs a walk over the sheets with the message line and Escape as described above; false
     // when it was stopped.
     bool walkSheets(const std::function<bool(const RegisterSelection::Progress &)> &walk);
-    bool selectSheets(const RegisterSelection::Criteria &criteria);
+    bool selectSheets(const RegisterSelection::Criteria &criteria,
+                      RegisterSelection::ReportColumns columns);
     QString proposedExportName() const;
 
     ReferenceComboBox *m_type;
@@ -131,7 +134,7 @@ private:
     QPushButton *m_export;
     QString m_exportFolder; // where the last export of this screen went
 
-    QList<Record> m_workTable;
+    std::shared_ptr<SheetRows> m_workTable; // null before a run and after a stopped one
     bool m_walking = false;
     bool m_stopRequested = false;
     int m_keyInterval = 50;
