@@ -16,6 +16,9 @@
 #include "reportwriter/reporttable.h"
 
 #include <QMap>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -163,6 +166,71 @@ QString actionees(const SheetRecipients &recipients, const QString &level, bool 
     return kept.join(QStringLiteral("\r\n"));
 }
 
+// What is printed of one sheet of a register: its cells, their styles, its captioned texts.
+struct SheetCells {
+    QStringList cells;
+    QMap<int, ReportTextStyle> styles;
+    QList<std::pair<QString, QString>> texts;
+};
+
+// Makes the bands of a batch of sheets on the threads of a pool of its own, which lives as long
+// as it does: the fonts its threads measure with stay for every batch and go with them. A batch
+// too small to share out is made on the calling thread.
+class BandBatches {
+public:
+    static constexpr qsizetype batchSize = 512;
+
+    explicit BandBatches(qsizetype sheets)
+        : m_threads(sheets < 2 * smallestPart ? 1 : qBound(1, QThread::idealThreadCount(), 16)) {
+        m_pool.setMaxThreadCount(m_threads);
+        m_pool.setExpiryTimeout(-1);
+    }
+    ~BandBatches() { m_pool.waitForDone(); }
+    BandBatches(const BandBatches &) = delete;
+    BandBatches &operator=(const BandBatches &) = delete;
+
+    // Starts making `bands` from `sheets`; both must stay until wait() returns.
+    template <class BandOf>
+    void start(const QList<SheetCells> &sheets, QList<ReportBand> &bands, const BandOf &bandOf) {
+        const qsizetype count = sheets.size();
+        bands.clear();
+        bands.resize(count);
+        const SheetCells *in = sheets.constData();
+        ReportBand *out = bands.data();
+        const int parts = int(qMin<qsizetype>(m_threads, count / smallestPart));
+        m_started = 0;
+        if (parts <= 1) {
+            for (qsizetype i = 0; i < count; ++i)
+                out[i] = bandOf(in[i]);
+            return;
+        }
+        for (int part = 0; part < parts; ++part) {
+            const qsizetype from = count * part / parts;
+            const qsizetype to = count * (part + 1) / parts;
+            m_pool.start([this, in, out, from, to, &bandOf] {
+                for (qsizetype i = from; i < to; ++i)
+                    out[i] = bandOf(in[i]);
+                m_done.release();
+            });
+        }
+        m_started = parts;
+    }
+
+    // Waits until the bands started are made (the pool's threads are kept for the next batch).
+    void wait() {
+        m_done.acquire(m_started);
+        m_started = 0;
+    }
+
+private:
+    static constexpr qsizetype smallestPart = 16;
+
+    const int m_threads;
+    QThreadPool m_pool;
+    QSemaphore m_done;
+    int m_started = 0;
+};
+
 // The closing summary, as bands handed to `sink`.
 void addStatusSummary(const ReportDocument::BandSink &sink, const ReportDocument &frame,
                       const ReportContext &context, const QMap<QString, int> &counts,
@@ -306,8 +374,11 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
         Parts::References references(context.database);
         QMap<QString, int> counts;
         bool markedDealt = false;
-        QStringList cells;
-        for (qsizetype i = 0; i < rows->size(); ++i) {
+
+        // What is printed of one sheet, read from the register in order on this thread.
+        const auto read = [&](qsizetype i) {
+            SheetCells s;
+            QStringList &cells = s.cells;
             const SheetRows::Row sheet = rows->at(i);
             const QString madeby = sheet.text(madebyField);
             const QString queryno = sheet.text(querynoField);
@@ -317,7 +388,6 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
             counts[Parts::statusWord(status)] += 1;
             if (recipients)
                 recipients->read(sheet.text(typeField), madeby, queryno);
-            cells.clear();
             for (const Printed &p : printed) {
                 switch (p.kind) {
                 case Kind::Reference:
@@ -353,23 +423,29 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
                 }
                 }
             }
-            QMap<int, ReportTextStyle> styles;
             if (statusColumn >= 0 && status.startsWith(QStringLiteral("Overdue")))
-                styles.insert(statusColumn, cellStyle.withColor(overdueColour));
+                s.styles.insert(statusColumn, cellStyle.withColor(overdueColour));
 
-            ReportBand band;
-            qreal y = addCells(band, columns, cells, cellStyle, styles);
             if (full) {
-                QList<std::pair<QString, QString>> texts;
                 for (const Block &b : blocks)
-                    texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
+                    s.texts.append({b.caption, Parts::plainText(sheet.text(b.field))});
                 if (recipients) {
-                    texts.append({QStringLiteral("Remarks"),
-                                  withoutTrailingWhiteSpace(recipients->remarks())});
+                    s.texts.append({QStringLiteral("Remarks"),
+                                    withoutTrailingWhiteSpace(recipients->remarks())});
                 }
+            }
+            return s;
+        };
+
+        // A sheet's band: its texts measured and broken into lines, on any thread (each
+        // thread measures with fonts of its own).
+        const auto bandOf = [&](const SheetCells &s) {
+            ReportBand band;
+            qreal y = addCells(band, columns, s.cells, cellStyle, s.styles);
+            if (full) {
                 bool hasTexts = false;
                 y += 0.8;
-                for (const auto &[caption, text] : texts) {
+                for (const auto &[caption, text] : s.texts) {
                     if (text.trimmed().isEmpty())
                         continue;
                     const qreal left = band.addText(padding, y, captionWidth - padding,
@@ -384,8 +460,33 @@ ReportDocument RegisterSheetLayout::build(const ReportContext &context) const {
                     band.addHorizontalLine(y + 0.4, 0, width, ReportBoxStyle{0.4});
                 band.setBottomSpacing(hasTexts ? 1.6 : 0.8);
             }
-            band.setContinuationHeader(heading);
-            sink(std::move(band));
+            return band;
+        };
+
+        // The sheets go in batches: while the bands of one batch are measured on the pool's
+        // threads, the next batch is read here; the bands are then handed on in order.
+        QList<SheetCells> reading;
+        QList<SheetCells> measuring;
+        QList<ReportBand> bands;
+        // Declared after what its threads work on: it waits for them before that goes.
+        BandBatches batches(rows->size());
+        qsizetype next = 0;
+        const auto readBatch = [&] {
+            reading.clear();
+            const qsizetype end = qMin(rows->size(), next + BandBatches::batchSize);
+            for (; next < end; ++next)
+                reading.append(read(next));
+        };
+        readBatch();
+        while (!reading.isEmpty()) {
+            std::swap(reading, measuring);
+            batches.start(measuring, bands, bandOf);
+            readBatch();
+            batches.wait();
+            for (ReportBand &band : bands) {
+                band.setContinuationHeader(heading);
+                sink(std::move(band));
+            }
         }
         addStatusSummary(sink, frame, context, counts, markedDealt);
     });

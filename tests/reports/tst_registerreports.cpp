@@ -90,6 +90,7 @@ private slots:
     void fullLayout();
     void dealtWithActioneesLeftOut();
     void longRegisterRepeatsItsHeadings();
+    void longFullRegisterKeepsEachSheetsTexts();
     void financialLayouts_data();
     void financialLayouts();
 
@@ -1045,6 +1046,68 @@ void TestRegisterReports::longRegisterRepeatsItsHeadings() {
         QCOMPARE(heading, rows);
     }
     QVERIFY(Printed::find(report, QStringLiteral("00089"), true));
+}
+
+// Many sheets' texts are measured side by side: each sheet's lines stay under its own row, in
+// key order, and are broken as those of the sheet printed alone.
+void TestRegisterReports::longFullRegisterKeepsEachSheetsTexts() {
+    m_parameters.fullForm = true;
+    const auto details = [](int i) {
+        QString text = QStringLiteral("Sheet %1 asks").arg(i);
+        for (int w = 0; w < 8 + (i * 7) % 40; ++w)
+            text += QStringLiteral(" about word%1").arg(w * i);
+        return text;
+    };
+    const auto allSheets = [&] {
+        return selectSheets(m_f->db(), criteriaFor(Criterion::AllRecords)).records;
+    };
+    const auto linesOf = [](const PaginatedReport &report, const QString &first) {
+        QStringList lines;
+        for (const ReportPage &page : report.pages) {
+            const ReportElement *start = page.findText(first);
+            if (!start)
+                continue;
+            for (const ReportElement &e : page.elements) {
+                if (e.bandIndex == start->bandIndex && e.kind == ReportElement::Kind::Text &&
+                    qAbs(e.rect.left() - start->rect.left()) < 0.01 &&
+                    e.rect.top() >= start->rect.top() - 0.01)
+                    lines << e.text;
+            }
+        }
+        return lines;
+    };
+    m_f->addSheetPlainText("ZED", "TQ", "00100", {{"DETAILS", details(100)}});
+    const PaginatedReport alone = run(QStringLiteral("PRNQSHT"), allSheets());
+    const QStringList aloneLines =
+        linesOf(alone, QStringLiteral("Sheet 100 asks about word0 about word100"));
+    QVERIFY(aloneLines.size() > 1);
+
+    for (int i = 101; i < 200; ++i) {
+        m_f->addSheetPlainText("ZED", "TQ", QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')),
+                               {{"DETAILS", details(i)}});
+    }
+    const PaginatedReport report = run(QStringLiteral("PRNQSHT"), allSheets());
+    QCOMPARE(linesOf(report, aloneLines.first()), aloneLines);
+    int lastPage = 0;
+    qreal lastTop = -1;
+    for (int i = 100; i < 200; ++i) {
+        const QString first = QStringLiteral("Sheet %1 asks").arg(i);
+        const ReportPage *page = nullptr;
+        const ReportElement *start = nullptr;
+        for (const ReportPage &p : report.pages) {
+            for (const ReportElement &e : p.elements) {
+                if (!start && e.text.startsWith(first + u' ')) {
+                    page = &p;
+                    start = &e;
+                }
+            }
+        }
+        QVERIFY2(start, qPrintable(first));
+        QVERIFY2(page->number > lastPage || start->rect.top() > lastTop, qPrintable(first));
+        lastPage = page->number;
+        lastTop = start->rect.top();
+        QCOMPARE(linesOf(report, start->text).join(u' '), details(i));
+    }
 }
 
 void TestRegisterReports::financialLayouts_data() {
