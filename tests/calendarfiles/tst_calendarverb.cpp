@@ -2,6 +2,7 @@
 // the import's preview, its dry run and its write, the export and its re-export, and the
 // refusals, with the exit status and what the project database holds afterwards.
 
+#include "cliplace.h"
 #include "holderprocess.h"
 #include "icsfixtures.h"
 #include "storage/database.h"
@@ -18,48 +19,12 @@ using namespace IcsFixtures;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 // One user's installation in a temporary folder, and a demo project in it whose register ends
 // on 28 June 2024 (with the bank holidays of England and Wales).
-class Place {
+class Place : public CliPlace {
 public:
-    Place() {
-        for (const char *folder : {"home", "config", "data", "cache", "runtime", "tmp"})
-            QDir().mkpath(path(QString::fromLatin1(folder)));
-        QFile::setPermissions(path(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove(QStringLiteral("TOLLIVANT_DEV"));
-        m_env.insert(QStringLiteral("TOLLIVANT_HOME"), path(QStringLiteral("home")));
-        m_env.insert(QStringLiteral("HOME"), m_root.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        m_env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-    }
-
-    QString path(const QString &name) const { return m_root.filePath(name); }
-
-    Run run(const QStringList &args) const {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.setWorkingDirectory(m_root.path());
-        process.start(testProgram(QStringLiteral("tollivant-cli")), args);
-        Run run;
-        if (!process.waitForStarted(20000) || !process.waitForFinished(120000))
-            return run;
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
     bool makeDemo() const {
         const Run made = run({"demo", "--project", path("DEMO"), "--sheets", "60", "--companies",
                               "8", "--seed", "3", "--until", "2024-06-28"});
@@ -80,10 +45,6 @@ public:
             dates << st.text(0);
         return dates;
     }
-
-private:
-    QTemporaryDir m_root;
-    QProcessEnvironment m_env;
 };
 
 QStringList uidsIn(const QString &file) {

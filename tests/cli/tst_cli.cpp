@@ -2,6 +2,7 @@
 // own, in temporary program, per-user and project folders, its exit status, standard output and
 // standard error read back, and what it made checked in the files.
 
+#include "cliplace.h"
 #include "holderprocess.h"
 #include "pdftools.h"
 #include "reports/registerselection.h"
@@ -25,54 +26,19 @@ using namespace RegisterSelection;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 // One user's installation in a temporary folder: the program folder (TOLLIVANT_HOME, with the
 // archiver in it), the per-user folders, the temporary folder, and room for projects.
-class Place {
+class Place : public CliPlace {
 public:
     Place() {
-        for (const char *folder : {"home", "config", "data", "cache", "runtime", "tmp"})
-            QDir().mkpath(path(QString::fromLatin1(folder)));
-        QFile::setPermissions(path(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::link(testProgram(QStringLiteral("arkvo")), path(QStringLiteral("home/arkvo")));
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove(QStringLiteral("TOLLIVANT_DEV"));
-        m_env.insert(QStringLiteral("TOLLIVANT_HOME"), path(QStringLiteral("home")));
-        m_env.insert(QStringLiteral("HOME"), m_root.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        m_env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
     }
 
-    QString path(const QString &name) const { return m_root.filePath(name); }
     // The folder that holds the workstation's list of projects.
     QString workstation() const {
         return path(QStringLiteral("data/Tollivant/Tollivant/WorkStation/"));
-    }
-
-    // Runs tollivant-cli; every `{root}` in the arguments is the place's folder.
-    Run run(QStringList args) const {
-        for (QString &arg : args)
-            arg.replace(QStringLiteral("{root}"), m_root.path());
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.setWorkingDirectory(m_root.path());
-        process.start(testProgram(QStringLiteral("tollivant-cli")), args);
-        Run run;
-        if (!process.waitForStarted(20000) || !process.waitForFinished(120000))
-            return run;
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
     }
 
     // A demo project of a few hundred sheets in {root}/name, its register ending on a fixed day.
@@ -88,10 +54,6 @@ public:
             qWarning().noquote() << made.err;
         return made.status == 0 ? path(name) + QLatin1Char('/') : QString();
     }
-
-private:
-    QTemporaryDir m_root;
-    QProcessEnvironment m_env;
 };
 
 // The lines of a text, without a last empty one.

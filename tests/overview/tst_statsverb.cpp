@@ -1,5 +1,6 @@
 // `tollivant-cli stats` run as a user runs it, on a made-up project: it prints the overview's
 // own figures as JSON, and refuses bad input with one line that says why.
+#include "cliplace.h"
 #include "core/calendar/projectcalendar.h"
 #include "core/calendar/workingcalendar.h"
 #include "core/overview/overviewfigures.h"
@@ -18,47 +19,11 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 // An installation of one user in a temporary folder.
-class Place {
+class Place : public CliPlace {
 public:
-    Place() {
-        for (const char *folder : {"home", "config", "data", "cache", "runtime", "tmp"})
-            QDir().mkpath(path(QString::fromLatin1(folder)));
-        QFile::setPermissions(path(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.remove(QStringLiteral("TOLLIVANT_DEV"));
-        m_env.insert(QStringLiteral("TOLLIVANT_HOME"), path(QStringLiteral("home")));
-        m_env.insert(QStringLiteral("HOME"), m_root.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        m_env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-    }
-
-    QString path(const QString &name) const { return m_root.filePath(name); }
-
-    Run run(const QStringList &args) const {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.setWorkingDirectory(m_root.path());
-        process.start(testProgram(QStringLiteral("tollivant-cli")), args);
-        Run run;
-        if (!process.waitForStarted(20000) || !process.waitForFinished(120000))
-            return run;
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
     // A made-up project of a few hundred sheets whose register ends on a fixed day.
     QString demo() const {
         const Run made =
@@ -70,10 +35,6 @@ public:
             qWarning().noquote() << made.err;
         return made.status == 0 ? path(QStringLiteral("DEMO")) : QString();
     }
-
-private:
-    QTemporaryDir m_root;
-    QProcessEnvironment m_env;
 };
 
 } // namespace
